@@ -1,0 +1,46 @@
+# Compiler settings shared by every target of the project.
+
+add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+if(ZEM_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+if(ZEM_SANITIZE)
+    string(REPLACE "," ";" _zem_sanitizers "${ZEM_SANITIZE}")
+    foreach(s IN LISTS _zem_sanitizers)
+        add_compile_options(-fsanitize=${s})
+        add_link_options(-fsanitize=${s})
+    endforeach()
+    add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_definitions(ZEM_SANITIZED=1)
+endif()
+
+# zem_output(target DIR): place a target's binary in DIR (a deliverable's folder).
+function(zem_output target dir)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${dir}
+        LIBRARY_OUTPUT_DIRECTORY ${dir})
+endfunction()
+
+# zem_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable registered with ctest.
+find_package(GTest QUIET)
+function(zem_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "ZEM_BUILD_DIR=${CMAKE_BINARY_DIR};ZEM_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEM_SHARED_DIR=${ZEM_SHARED_DIR}" ${ARG_PROPERTIES})
+endfunction()
+
+# zem_add_subdirs(): add every folder below the current one that has a CMakeLists.txt,
+# so that a new family of tests, benchmarks or fuzz targets needs no edit here.
+function(zem_add_subdirs)
+    file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    list(SORT dirs)
+    foreach(f IN LISTS dirs)
+        get_filename_component(d ${f} DIRECTORY)
+        add_subdirectory(${d})
+    endforeach()
+endfunction()
