@@ -44,3 +44,31 @@ function(zem_add_subdirs)
         add_subdirectory(${d})
     endforeach()
 endfunction()
+
+# Fuzz builds instrument every target for coverage; the fuzz targets link libFuzzer.
+if(ZEM_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "ZEM_FUZZ needs clang (configure with CC=clang-14 CXX=clang++-14)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# zem_fuzz_target(NAME SOURCES... LIBS ... CORPUS dir): a libFuzzer target. In a fuzz build
+# (ZEM_FUZZ=ON, clang) it links libFuzzer; in every other build the same entry point is
+# linked with a replay driver and run by ctest over the seed corpus, so the seeds stay
+# regression tests.
+function(zem_fuzz_target name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(ZEM_FUZZ)
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        if(ARG_CORPUS)
+            add_test(NAME fuzz_replay.${name} COMMAND ${name} ${ARG_CORPUS})
+        endif()
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
