@@ -30,8 +30,11 @@ function(zem_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "ZEM_BUILD_DIR=${CMAKE_BINARY_DIR};ZEM_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEM_SHARED_DIR=${ZEM_SHARED_DIR}" ${ARG_PROPERTIES})
+    if(ARG_PROPERTIES)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${ARG_PROPERTIES})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    endif()
 endfunction()
 
 # zem_add_subdirs(): add every folder below the current one that has a CMakeLists.txt,

@@ -1,0 +1,5 @@
+// The camera library's public interface.
+#pragma once
+
+#include "ZemCam/Lib.h"
+#include "ZemCam/Types.h"
