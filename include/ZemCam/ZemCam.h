@@ -3,3 +3,4 @@
 
 #include "ZemCam/Lib.h"
 #include "ZemCam/Types.h"
+#include "ZemCam/XMLCache.h"

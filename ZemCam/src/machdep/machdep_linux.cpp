@@ -117,9 +117,13 @@ const char* PathToFilename(const char* path) {
     return name;
 }
 
-std::string GetHomeDir() {
-    const char* home = std::getenv("HOME");
-    return home ? std::string(home) : std::string();
+bool GetHomeDir(std::string* home) {
+    const char* value = std::getenv("HOME");
+    if (!value) {
+        return false;
+    }
+    *home = value;
+    return true;
 }
 
 } // namespace Lib

@@ -27,8 +27,8 @@ std::string GetTimeString();
 // The part of `path` after its last slash or backslash; "" for null. Points into `path`.
 const char* PathToFilename(const char* path);
 
-// The user's home directory from HOME, or "" when unset.
-std::string GetHomeDir();
+// The user's home directory from HOME; false when HOME is not set.
+bool GetHomeDir(std::string* home);
 
 } // namespace Lib
 } // namespace ZemCam
