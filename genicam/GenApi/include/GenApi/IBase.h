@@ -1,0 +1,14 @@
+#pragma once
+
+#include "GenApi/Types.h"
+
+namespace GenApi_3_2 {
+
+// The root of every GenApi interface.
+class IBase {
+public:
+    virtual EAccessMode GetAccessMode() const = 0;
+    virtual ~IBase() = default;
+};
+
+} // namespace GenApi_3_2

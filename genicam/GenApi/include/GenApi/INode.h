@@ -1,0 +1,36 @@
+#pragma once
+
+#include "GenApi/IBase.h"
+
+namespace GenApi_3_2 {
+
+class INodeMap;
+
+// One node of a node map. Cast it to the typed interfaces (IInteger, IEnumeration, ...)
+// with dynamic_cast or the CPointer helpers; a cast to an interface the node lacks is null.
+class INode : virtual public IBase {
+public:
+    // The name; with fullQualified, prefixed "Std::" or "Cust::" by its name space.
+    virtual gcstring GetName(bool FullQualified = false) const = 0;
+    virtual ENameSpace GetNameSpace() const = 0;
+    virtual gcstring GetDisplayName() const = 0;
+    virtual gcstring GetToolTip() const = 0;
+    virtual gcstring GetDescription() const = 0;
+    virtual EVisibility GetVisibility() const = 0;
+    // True when the node is reachable from the Root category.
+    virtual bool IsFeature() const = 0;
+    virtual bool IsDeprecated() const = 0;
+    virtual EInterfaceType GetPrincipalInterfaceType() const = 0;
+    virtual ECachingMode GetCachingMode() const = 0;
+    // PollingTime in milliseconds, -1 when the node is not polled.
+    virtual int64_t GetPollingTime() const = 0;
+    // The node's element name in the description, e.g. "IntReg".
+    virtual gcstring GetNodeKind() const = 0;
+    virtual INodeMap* GetNodeMap() const = 0;
+    // Drops cached values of this node and of every node that depends on it.
+    virtual void InvalidateNode() = 0;
+    // Nodes this one lists with pFeature (categories), pSelected (selectors); empty otherwise.
+    virtual void GetSelectedFeatures(NodeList_t& nodes) const = 0;
+};
+
+} // namespace GenApi_3_2

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "GenApi/INodeMap.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace GenApi_3_2 {
+
+// Builds node maps from a description held in memory (plain or zipped XML).
+class CNodeMapFactory {
+public:
+    // The data is copied; the caller may free it once the factory is built.
+    CNodeMapFactory(EContentType_t ContentType, const void* pData, std::size_t DataSize,
+                    ECacheUsage_t CacheUsage = CacheUsage_Automatic,
+                    bool SuppressStringsOnLoad = false);
+    // A new node map, owned by the caller. Raises a GenericException describing what is
+    // wrong and where when the description cannot be loaded.
+    INodeMap* CreateNodeMap(const gcstring& DeviceName = "Device");
+
+private:
+    EContentType_t m_contentType;
+    std::vector<char> m_data;
+    bool m_suppressStrings;
+};
+
+} // namespace GenApi_3_2

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "GenApi/INodeMap.h"
+#include "GenApi/NodeMapFactory.h"
+
+#include <GCBase/Exception.h>
+
+namespace GenApi_3_2 {
+
+// Loader parameters of the generic XML loader (no options of its own).
+struct CGeneric_XMLLoaderParams {};
+
+namespace detail {
+// Shared body of every node-map reference.
+class NodeMapRefBase {
+public:
+    explicit NodeMapRefBase(const gcstring& DeviceName);
+    NodeMapRefBase(const NodeMapRefBase& other);
+    NodeMapRefBase& operator=(const NodeMapRefBase& other);
+    ~NodeMapRefBase();
+
+    // Takes ownership of the node map and of the counter (allocated with new).
+    void _Attach(INodeMap* pNodeMap, const gcstring& DeviceName, int* pRefCount);
+    // Drops this reference; the node map is deleted with the last one.
+    void _Destroy();
+    void _LoadXMLFromString(const gcstring& Xml);
+    void _LoadXMLFromZIPData(const void* pData, std::size_t Size);
+    void _LoadXMLFromFile(const gcstring& FileName);
+    bool _Connect(IPort* pPort, const gcstring& PortName);
+    bool _Connect(IPort* pPort);
+    INode* _GetNode(const gcstring& Name) const;
+    gcstring _GetDeviceName() const;
+    bool _IsLoaded() const { return m_map != nullptr; }
+    INodeMap* _Ptr() const { return m_map; }
+    operator INodeMap*() const { return m_map; }
+
+private:
+    void load(EContentType_t type, const void* data, std::size_t size);
+    INodeMap* checked() const;
+
+    INodeMap* m_map = nullptr;
+    int* m_refCount = nullptr;
+    gcstring m_deviceName;
+};
+} // namespace detail
+
+template <class TLoaderParams>
+class CNodeMapRefT : public detail::NodeMapRefBase {
+public:
+    explicit CNodeMapRefT(const gcstring& DeviceName = "Device") : NodeMapRefBase(DeviceName) {}
+};
+
+using CNodeMapRef = CNodeMapRefT<CGeneric_XMLLoaderParams>;
+
+} // namespace GenApi_3_2

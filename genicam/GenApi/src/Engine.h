@@ -1,0 +1,109 @@
+// Evaluation over the node store: access modes, values, limits, register transfers,
+// caching and invalidation. Callers check access at the interface; the engine reads on.
+#pragma once
+
+#include "Store.h"
+
+#include "GenApi/IPort.h"
+
+#include <string>
+#include <vector>
+
+namespace GenApi_3_2 {
+namespace detail {
+
+class Engine {
+public:
+    explicit Engine(Store& store);
+
+    Store& store() { return m_s; }
+    const Node& node(Id id) const { return m_s.nodes[id]; }
+    const std::string& name(Id id) const { return m_s.nameOf(id); }
+
+    void connect(Id port, IPort* p) { m_ports[port] = p; }
+    IPort* portOf(Id port) const { return m_ports[port]; }
+
+    EAccessMode access(Id id);
+
+    std::int64_t getInt(Id id, bool ignoreCache);
+    double getFloat(Id id, bool ignoreCache);
+    bool getBool(Id id, bool ignoreCache);
+    std::string getString(Id id, bool ignoreCache);
+    Id currentEntry(Id enumeration, bool ignoreCache);
+
+    void setInt(Id id, std::int64_t v, bool verify);
+    void setFloat(Id id, double v, bool verify);
+    void setBool(Id id, bool v, bool verify);
+    void setString(Id id, const std::string& v, bool verify);
+    void setEntry(Id enumeration, std::int64_t v, bool verify);
+
+    std::int64_t intMin(Id id);
+    std::int64_t intMax(Id id);
+    std::int64_t intInc(Id id);
+    double floatMin(Id id);
+    double floatMax(Id id);
+    bool floatHasInc(Id id);
+    double floatInc(Id id);
+
+    void execute(Id command, bool verify);
+    bool isDone(Id command);
+
+    std::int64_t registerAddress(Id id);
+    std::int64_t registerLength(Id id);
+    void readRegister(Id id, std::uint8_t* buf, std::int64_t len, bool ignoreCache);
+    void writeRegister(Id id, const std::uint8_t* buf, std::int64_t len);
+    bool cacheValid(Id id) const { return m_cache[id].valid; }
+
+    std::string toString(Id id, bool ignoreCache);
+    void fromString(Id id, const std::string& text, bool verify);
+
+    // Drops the node's own cache and the caches of every node that depends on it.
+    void invalidate(Id id);
+    void invalidateAll();
+    void poll(std::int64_t elapsed);
+
+    // Checks, as the interfaces do before a read or a write.
+    void requireReadable(Id id);
+    void requireWritable(Id id);
+
+    // Evaluation of formula variables and converter values.
+    double variableFloat(const Variable& v, bool ignoreCache, const double* from);
+    std::int64_t variableInt(const Variable& v, bool ignoreCache, const std::int64_t* from);
+
+private:
+    struct Cache {
+        std::vector<std::uint8_t> bytes;
+        std::int64_t address = 0;
+        std::int64_t age = 0;
+        bool valid = false;
+    };
+    class Depth;
+
+    EAccessMode computeAccess(Id id);
+    EAccessMode predicateAccess(Id pred, bool& zero);
+    Source& selectedSource(Id id, bool ignoreCache);
+    std::int64_t sourceInt(const Source& s, bool ignoreCache);
+    double sourceFloat(const Source& s, bool ignoreCache);
+    void writeSourceInt(Id owner, Source& s, std::int64_t v, bool verify);
+    std::uint64_t readRaw(Id id, bool ignoreCache);
+    void writeRaw(Id id, std::uint64_t raw);
+    std::int64_t decodeInt(Id id, bool ignoreCache);
+    void encodeInt(Id id, std::int64_t v);
+    double evalFloat(std::int32_t formula, bool ignoreCache, const double* from);
+    std::int64_t evalInt(std::int32_t formula, bool ignoreCache, const std::int64_t* from);
+    void forgetDown(Id id);
+    void invalidateClients(Id id);
+    void checkIntRange(Id id, std::int64_t v);
+    void checkFloatRange(Id id, double v);
+    [[noreturn]] void notSupported(Id id, const char* what) const;
+
+    Store& m_s;
+    std::vector<IPort*> m_ports;
+    std::vector<Cache> m_cache;
+    std::vector<std::uint32_t> m_mark;
+    std::uint32_t m_epoch = 0;
+    int m_depth = 0;
+};
+
+} // namespace detail
+} // namespace GenApi_3_2

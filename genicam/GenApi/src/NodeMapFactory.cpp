@@ -1,0 +1,39 @@
+#include "GenApi/NodeMapFactory.h"
+
+#include "Loader.h"
+#include "NodeMapImpl.h"
+#include "Unzip.h"
+
+#include <GCBase/Exception.h>
+
+#include <memory>
+
+namespace GenApi_3_2 {
+
+CNodeMapFactory::CNodeMapFactory(EContentType_t ContentType, const void* pData,
+                                 std::size_t DataSize, ECacheUsage_t, bool SuppressStringsOnLoad)
+    : m_contentType(ContentType), m_suppressStrings(SuppressStringsOnLoad) {
+    if (pData == nullptr && DataSize > 0) {
+        GCTHROW(InvalidArgumentException, "CNodeMapFactory: no data given");
+    }
+    if (ContentType != ContentType_Xml && ContentType != ContentType_ZippedXml) {
+        GCTHROW(InvalidArgumentException, "CNodeMapFactory: unknown content type %d",
+                static_cast<int>(ContentType));
+    }
+    const char* p = static_cast<const char*>(pData);
+    m_data.assign(p, p + DataSize);
+}
+
+INodeMap* CNodeMapFactory::CreateNodeMap(const gcstring& DeviceName) {
+    detail::Store store;
+    if (m_contentType == ContentType_ZippedXml) {
+        std::string xml = detail::UnzipSingleMember(m_data.data(), m_data.size());
+        detail::LoadDescription(xml.data(), xml.size(), store);
+    } else {
+        std::vector<char> copy(m_data);
+        detail::LoadDescription(copy.data(), copy.size(), store);
+    }
+    return new detail::NodeMapImpl(std::move(store), DeviceName);
+}
+
+} // namespace GenApi_3_2
