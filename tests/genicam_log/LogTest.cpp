@@ -79,7 +79,9 @@ private:
 TEST_F(GenicamLog, UnconfiguredLoggingPrintsNothing) {
     ChildResult r = Run([] {
         LogEverywhere();
-        return true;
+        // Nothing is enabled either, so log statements cost no formatting.
+        return !CLog::IsEnabled("GenApi", CLog::Level::Fatal) &&
+               !CLog::IsEnabled("", CLog::Level::Error);
     });
     EXPECT_TRUE(r.passed);
     EXPECT_EQ(r.out, "");
@@ -228,6 +230,7 @@ TEST_F(GenicamLog, FirstUseFromManyThreadsConfiguresOnce) {
         return true;
     });
     EXPECT_TRUE(r.passed);
+    EXPECT_EQ(r.err, ""); // where a sanitizer would report a race
     const std::string log = ReadFile(logPath);
     for (int i = 0; i < kThreads; ++i) {
         const std::string line = "WARN Thread: thread " + std::to_string(i) + "\n";
