@@ -89,7 +89,10 @@ TEST_F(GenicamLog, UnconfiguredLoggingPrintsNothing) {
 }
 
 TEST_F(GenicamLog, BuiltInConfigurationPrintsNothingAndLetsOnlyErrorsThrough) {
-    ChildResult r = Run([] {
+    const std::string missingDir = Path("missing");
+    ChildResult r = Run([&missingDir] {
+        // An unusable TMPDIR does not stop configuration from text.
+        ::setenv("TMPDIR", missingDir.c_str(), 1);
         CLog::GetLogger("FirmwareUpdater");
         GenICam_3_2::CLoggerFactory* factory = CLog::GetLoggerFactory();
         if (!factory || !factory->ConfigureFromString(kBuiltInConfig)) {

@@ -17,8 +17,15 @@ class TemporaryTextFile {
 public:
     explicit TemporaryTextFile(const std::string& text) {
         const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/genicam-log-XXXXXX";
-        int fd = ::mkstemp(pattern.data());
+        std::string pattern;
+        int fd = -1;
+        // $TMPDIR when it is usable, else the system's temporary folder.
+        for (const char* base : {dir && *dir ? dir : nullptr, "/tmp"}) {
+            if (base && fd < 0) {
+                pattern = std::string(base) + "/genicam-log-XXXXXX";
+                fd = ::mkstemp(pattern.data());
+            }
+        }
         if (fd < 0) {
             return;
         }
