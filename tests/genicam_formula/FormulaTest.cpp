@@ -247,6 +247,36 @@ TEST(GenicamFormula, IntegerFormulas) {
     }
 }
 
+// Choices where engines or readings differ, fixed here on purpose.
+TEST(GenicamFormula, PinnedChoices) {
+    for (EvalMode mode : {EvalMode::Float, EvalMode::Integer}) {
+        SCOPED_TRACE(mode == EvalMode::Float ? "float" : "integer");
+        TestVariables vars;
+        auto eval = [&](const char* text) {
+            return Formula::Compile(text, TestVariables::MakeSymbols(), mode).EvaluateFloat(vars);
+        };
+        // Unary minus binds looser than '**', as in mathematics: -2**2 is -(2**2).
+        EXPECT_EQ(eval("-2**2"), -4);
+        EXPECT_EQ(eval("-X**2"), -9);
+        // '**' is right-associative and takes a signed exponent.
+        EXPECT_EQ(eval("2**3**2"), 512);
+        EXPECT_EQ(eval("4**-0"), 1);
+        // Shift counts outside the operand width shift every bit out, sign bits included.
+        EXPECT_EQ(eval("1 << 64"), 0);
+        EXPECT_EQ(eval("-8 >> 64"), -1);
+        EXPECT_EQ(eval("8 >> -1"), 0);
+        // Both readings the reference refuses are accepted.
+        EXPECT_EQ(eval("X ? -(10) : 1"), -10);
+        EXPECT_EQ(eval("3 - -1"), 4);
+    }
+    // Integer formulas wrap on overflow instead of trapping, INT64_MIN / -1 included.
+    EXPECT_EQ(EvalInt("(-9223372036854775807 - 1) / -1"), kMin);
+    // A float literal in an integer formula is accepted; the float result truncates, as C
+    // converts.
+    EXPECT_EQ(EvalInt("X * 1.5"), 4);
+    EXPECT_EQ(EvalInt("-X * 1.5"), -4);
+}
+
 TEST(GenicamFormula, ResultConversions) {
     // A float formula read as an integer rounds to nearest, halves away from zero.
     EXPECT_EQ(EvalInt("0", Symbols()), 0);
