@@ -1,0 +1,161 @@
+// Bad descriptions give a GenericException that says what is wrong and where; never a crash.
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <zip.h>
+
+using namespace GenApi;
+using enginetest::Description;
+
+namespace {
+
+struct BadCase {
+    const char* title;
+    std::string xml;
+    const char* expected; // part of the description
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+std::string nested(const char* open, const char* close, int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) {
+        s += open;
+    }
+    for (int i = 0; i < depth; ++i) {
+        s += close;
+    }
+    return s;
+}
+
+std::vector<BadCase> badCases() {
+    return {
+        {"empty", "", "empty"},
+        {"only NULs", std::string(16, '\0'), "empty"},
+        {"truncated XML", Description("<Integer Name=\"I\"><Value>1</Val"), "XML error at line"},
+        {"not XML", "hello", "XML error"},
+        {"wrong root", "<?xml version=\"1.0\"?><Foo/>", "not RegisterDescription"},
+        {"dangling reference", Description("<Integer Name=\"I\"><pValue>Nope</pValue></Integer>"),
+         "Integer 'I': pValue refers to 'Nope', which is not defined"},
+        {"pValue cycle",
+         Description("<Integer Name=\"A\"><pValue>B</pValue></Integer>"
+                     "<Integer Name=\"B\"><pValue>A</pValue></Integer>"),
+         "reference cycle"},
+        {"formula reaching itself",
+         Description("<SwissKnife Name=\"K\"><pVariable Name=\"X\">K</pVariable>"
+                     "<Formula>X+1</Formula></SwissKnife>"),
+         "reference cycle"},
+        {"same name twice in one name space",
+         Description("<Integer Name=\"I\"><Value>1</Value></Integer>"
+                     "<Integer Name=\"I\"><Value>2</Value></Integer>"),
+         "defined twice"},
+        {"deeply nested groups", Description(nested("<Group Comment=\"g\">", "</Group>", 100)),
+         "nested deeper"},
+        {"value that is no number", Description("<Integer Name=\"I\"><Value>abc</Value></Integer>"),
+         "Integer 'I': element Value holds 'abc'"},
+        {"register without a port",
+         Description("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length>"
+                     "<AccessMode>RO</AccessMode></IntReg>"),
+         "IntReg 'R': the register has no pPort"},
+        {"pPort naming a non-port",
+         Description("<Integer Name=\"P\"><Value>1</Value></Integer><IntReg Name=\"R\">"
+                     "<Address>0</Address><Length>4</Length><AccessMode>RO</AccessMode>"
+                     "<pPort>P</pPort></IntReg>"),
+         "not a Port"},
+        {"node without a name", Description("<Integer><Value>1</Value></Integer>"),
+         "no Name attribute"},
+        {"converter without formulas",
+         Description("<Integer Name=\"R\"><Value>1</Value></Integer>"
+                     "<Converter Name=\"C\"><pValue>R</pValue></Converter>"),
+         "Converter 'C'"},
+    };
+}
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, ClearException) {
+    const BadCase& c = GetParam();
+    try {
+        enginetest::Load(c.xml);
+        FAIL() << c.title << ": loaded";
+    } catch (const GenICam::GenericException& e) {
+        EXPECT_NE(std::string(e.GetDescription()).find(c.expected), std::string::npos)
+            << c.title << ": " << e.GetDescription();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, BadInput, ::testing::ValuesIn(badCases()));
+
+TEST(BadInputDepth, DeeplyNestedUnknownElementsAreSkipped) {
+    std::string body = "<Integer Name=\"I\"><Extension>" + nested("<a>", "</a>", 200000) +
+                       "</Extension><Value>4</Value></Integer>";
+    auto map = enginetest::Load(Description(body));
+    EXPECT_EQ(dynamic_cast<IInteger*>(map->GetNode("I"))->GetValue(), 4);
+}
+
+// Zip archives written with libzip to a file, then handed over from memory.
+std::string makeZip(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string path = ::testing::TempDir() + "genicam_engine_test.zip";
+    std::remove(path.c_str());
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [name, data] : members) {
+        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+        zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
+    }
+    zip_close(z);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return bytes;
+}
+
+std::string loadZipError(const std::string& bytes) {
+    try {
+        CNodeMapFactory f(ContentType_ZippedXml, bytes.data(), bytes.size());
+        delete f.CreateNodeMap();
+    } catch (const GenICam::GenericException& e) {
+        return e.GetDescription();
+    }
+    return "";
+}
+
+TEST(Zip, OneMemberLoads) {
+    std::string xml = Description("<Integer Name=\"I\"><Value>7</Value></Integer>");
+    std::string zip = makeZip({{"camera.xml", xml}});
+    CNodeMapFactory f(ContentType_ZippedXml, zip.data(), zip.size());
+    std::unique_ptr<INodeMap> map(f.CreateNodeMap());
+    EXPECT_EQ(dynamic_cast<IInteger*>(map->GetNode("I"))->GetValue(), 7);
+}
+
+TEST(Zip, BadArchivesAreRefused) {
+    std::string xml = Description("");
+    EXPECT_NE(loadZipError("").find("empty"), std::string::npos);
+    EXPECT_NE(loadZipError("PK\3\4 this is not a zip").find("not a readable zip"),
+              std::string::npos);
+    EXPECT_NE(loadZipError(makeZip({{"a.xml", xml}, {"b.xml", xml}})).find("exactly one member"),
+              std::string::npos);
+    std::string good = makeZip({{"a.xml", xml}});
+    std::string truncated = good.substr(0, good.size() / 2);
+    EXPECT_FALSE(loadZipError(truncated).empty());
+    std::string corrupt = good;
+    corrupt[40] = static_cast<char>(corrupt[40] ^ 0x55); // inside the compressed data
+    EXPECT_FALSE(loadZipError(corrupt).empty());
+}
+
+TEST(Zip, ExpansionBeyondTheLimitIsRefused) {
+    std::string big(129u * 1024u * 1024u, ' ');
+    std::string zip = makeZip({{"big.xml", big}});
+    big.clear();
+    big.shrink_to_fit();
+    EXPECT_NE(loadZipError(zip).find("limit"), std::string::npos);
+}
+
+} // namespace
