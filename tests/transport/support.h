@@ -1,0 +1,75 @@
+// Shared by the transport tests: where the producers are, the log as a test reads it,
+// and the control functions of the fake producer.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ZemCam/Lib.h"
+#include "tempdir.h"
+
+namespace transport_test {
+
+// The simulated producer, and the fake one (whole, or without TLOpen).
+std::string SimPath();
+std::string FakePath();
+std::string PartialFakePath();
+
+// Opens the log at `level` into a temporary file for the life of the object.
+class LogCapture {
+public:
+    explicit LogCapture(ZemCam::LogLevel level);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Lines() const;
+    // Whether the log holds the line of `text` written at `level` (no optional columns).
+    bool Has(ZemCam::LogLevel level, const std::string& text) const;
+    // How many lines hold `text` at any level.
+    int Count(const std::string& text) const;
+    // Everything written so far, for failure messages.
+    std::string Text() const;
+
+private:
+    zemtest::TempDir m_dir;
+    std::string m_path;
+};
+
+// A dlopen handle of its own on a producer, so that the test can reach its control
+// functions and its state outlives the transport's dlclose.
+class ProducerHandle {
+public:
+    explicit ProducerHandle(const std::string& path) : m_handle(dlopen(path.c_str(), RTLD_NOW)) {}
+    ~ProducerHandle() {
+        if (m_handle) {
+            dlclose(m_handle);
+        }
+    }
+    ProducerHandle(const ProducerHandle&) = delete;
+    ProducerHandle& operator=(const ProducerHandle&) = delete;
+
+    void* get() const { return m_handle; }
+    template <typename Fn>
+    Fn Symbol(const char* name) const {
+        return reinterpret_cast<Fn>(m_handle ? dlsym(m_handle, name) : nullptr);
+    }
+
+private:
+    void* m_handle;
+};
+
+// The fake producer's call counts and failures.
+class FakeControl : public ProducerHandle {
+public:
+    FakeControl();
+    int Count(const char* name) const;
+    uint64_t LastTimeout() const;
+    void SetFail(const char* name, int32_t code) const;
+    void Reset() const;
+};
+
+} // namespace transport_test
