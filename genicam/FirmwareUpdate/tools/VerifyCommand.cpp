@@ -1,0 +1,73 @@
+// zemguf verify: the full check of update files, plus warnings about patterns that cannot
+// match anything because they do not compile.
+#include "Commands.h"
+
+#include "FirmwareUpdate/FirmwareUpdater.h"
+#include "Regex.h"
+
+#include <iostream>
+
+namespace zemguf {
+
+namespace {
+
+class PatternChecker : public GenApi::IFirmwareUpdateInfoCollector {
+public:
+    explicit PatternChecker(const std::string& file) : m_file(file) {}
+
+    bool OnUpdateRead(const GenApi::CFirmwareUpdateInfo& info) override {
+        ++count;
+        std::string where = "update " + std::to_string(info.GetPositionInFile());
+        for (const auto& condition : info.GetConditions()) {
+            Check(condition.pattern, where + ", condition on '" + condition.feature + "'");
+        }
+        GenICam::gcstring extraction = info.GetInfo("VersionExtractionPattern", "");
+        if (!extraction.empty()) {
+            Check(extraction.str(), where + ", VersionExtractionPattern");
+        }
+        for (const auto& step : info.GetProcedureSteps()) {
+            if (step.type == GenApi::ProgressStepType_FeatureAssert) {
+                Check(step.assertPattern, where + ", FeatureAssert on '" + step.featureName + "'");
+            }
+        }
+        return true;
+    }
+
+    std::size_t count = 0;
+
+private:
+    void Check(const std::string& pattern, const std::string& where) {
+        std::string error;
+        if (!GenApi::Guf::Regex::Compile(pattern, &error)) {
+            std::cerr << "zemguf: " << m_file << ": warning: " << where << ": pattern '" << pattern
+                      << "' does not compile (" << error << "), so it never matches\n";
+        }
+    }
+
+    std::string m_file;
+};
+
+} // namespace
+
+int Verify(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        PrintError("verify needs at least one file");
+        return 1;
+    }
+    int status = 0;
+    for (const std::string& file : args) {
+        try {
+            GenApi::CFirmwareUpdater updater;
+            updater.VerifyGufFile(file.c_str());
+            PatternChecker checker(file);
+            updater.ReadFirmwareUpdateInfos(file.c_str(), checker, nullptr);
+            std::cout << file << ": OK, " << checker.count << " update(s)\n";
+        } catch (const GenICam::GenericException& e) {
+            PrintError(file + ": " + e.GetExceptionType() + ": " + e.GetDescription());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+} // namespace zemguf
