@@ -12,6 +12,11 @@ if(ZEM_SANITIZE)
         add_link_options(-fsanitize=${s})
     endforeach()
     add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # GCC's flow analysis under sanitizers reports uninitialised members inside the
+    # standard library (std::regex, std::function) that are not there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     add_compile_definitions(ZEM_SANITIZED=1)
 endif()
 
