@@ -63,7 +63,21 @@ std::string LogCapture::Text() const {
     return zemtest::ReadFile(m_path);
 }
 
-FakeControl::FakeControl() : ProducerHandle(FakePath()) {}
+SimControl::SimControl() : ProducerHandle(SimPath()) {}
+
+int32_t SimControl::SetScenario(const char* json) const {
+    return Symbol<int32_t (*)(const char*, const char*)>("ZemSim_SetScenario")(json, nullptr);
+}
+
+int32_t SimControl::SetSystemFaults(const char* json) const {
+    return Symbol<int32_t (*)(const char*)>("ZemSim_SetSystemFaults")(json);
+}
+
+int32_t SimControl::SetInterfaceFaults(uint32_t ifIndex, const char* json) const {
+    return Symbol<int32_t (*)(uint32_t, const char*)>("ZemSim_SetInterfaceFaults")(ifIndex, json);
+}
+
+FakeControl::FakeControl(const std::string& path) : ProducerHandle(path) {}
 
 int FakeControl::Count(const char* name) const {
     return Symbol<int (*)(const char*)>("FakeTL_Count")(name);

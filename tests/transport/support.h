@@ -62,10 +62,21 @@ private:
     void* m_handle;
 };
 
+// The simulated producer's scenario and faults (see ZemSimControl.h).
+class SimControl : public ProducerHandle {
+public:
+    SimControl();
+    // Replaces the scenario (null: the built-in one); only while no system is open.
+    int32_t SetScenario(const char* json) const;
+    // Faults of the producer or of one interface, while the library is initialised.
+    int32_t SetSystemFaults(const char* json) const;
+    int32_t SetInterfaceFaults(uint32_t ifIndex, const char* json) const;
+};
+
 // The fake producer's call counts and failures.
 class FakeControl : public ProducerHandle {
 public:
-    FakeControl();
+    explicit FakeControl(const std::string& path = FakePath());
     int Count(const char* name) const;
     uint64_t LastTimeout() const;
     void SetFail(const char* name, int32_t code) const;
