@@ -1,0 +1,75 @@
+#include "LastError.h"
+
+#include "InfoValue.h"
+
+namespace ZemSim {
+
+using namespace GenTL;
+
+namespace {
+
+struct LastError {
+    GC_ERROR code = GC_ERR_SUCCESS;
+    std::string text;
+    bool explained = false; // text set during the current call
+};
+
+thread_local LastError t_last;
+
+} // namespace
+
+const char* ErrorName(GC_ERROR code) {
+    static const char* const names[] = {"ERROR",
+                                        "NOT_INITIALIZED",
+                                        "NOT_IMPLEMENTED",
+                                        "RESOURCE_IN_USE",
+                                        "ACCESS_DENIED",
+                                        "INVALID_HANDLE",
+                                        "INVALID_ID",
+                                        "NO_DATA",
+                                        "INVALID_PARAMETER",
+                                        "IO",
+                                        "TIMEOUT",
+                                        "ABORT",
+                                        "INVALID_BUFFER",
+                                        "NOT_AVAILABLE",
+                                        "INVALID_ADDRESS",
+                                        "BUFFER_TOO_SMALL",
+                                        "INVALID_INDEX",
+                                        "PARSING_CHUNK_DATA",
+                                        "INVALID_VALUE",
+                                        "RESOURCE_EXHAUSTED",
+                                        "OUT_OF_MEMORY",
+                                        "BUSY",
+                                        "AMBIGUOUS"};
+    if (code == GC_ERR_SUCCESS)
+        return "SUCCESS";
+    if (code <= GC_ERR_ERROR && code >= GC_ERR_AMBIGUOUS)
+        return names[GC_ERR_ERROR - code];
+    return "CUSTOM";
+}
+
+GC_ERROR SetLastError(GC_ERROR code, const std::string& text) {
+    t_last.code = code;
+    t_last.text = text;
+    t_last.explained = true;
+    return code;
+}
+
+GC_ERROR NoteResult(const char* function, GC_ERROR code) {
+    if (code != GC_ERR_SUCCESS && !t_last.explained) {
+        t_last.code = code;
+        t_last.text = std::string(ErrorName(code)) + " in " + function;
+    }
+    t_last.explained = false;
+    return code;
+}
+
+GC_ERROR GetLastError(GC_ERROR* code, char* text, size_t* size) {
+    if (code == nullptr || size == nullptr)
+        return GC_ERR_INVALID_PARAMETER;
+    *code = t_last.code;
+    return Deliver(TextInfo(t_last.text), Faults{}, nullptr, text, size);
+}
+
+} // namespace ZemSim
