@@ -52,8 +52,11 @@ Camera::Camera(const DeviceConfig& config, StateStore store)
 
 void Camera::boot() {
     LayOutRegisters(&regs_, identity_, config_.fileBufferLength);
-    description_ = BuildDescription(config_.description, identity_.descriptionVersion,
-                                    config_.fileBufferLength);
+    const auto& v = identity_.descriptionVersion;
+    const bool same = !description_.bytes.empty() && description_.fileVersion[0] == v[0] &&
+                      description_.fileVersion[1] == v[1] && description_.fileVersion[2] == v[2];
+    if (!same)
+        description_ = BuildDescription(config_.description, v, config_.fileBufferLength);
     regs_.add(kDescriptionAddress, 0, Access::RO, RegisterKind::Bytes);
     regs_.replace(kDescriptionAddress, description_.bytes);
     files_.restart();

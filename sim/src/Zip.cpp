@@ -13,6 +13,8 @@ struct SourceFree {
 };
 using SourcePtr = std::unique_ptr<zip_source_t, SourceFree>;
 
+constexpr time_t kFixedTime = 1577836800; // 2020-01-01 00:00:00 UTC
+
 [[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string("zip: ") + what);
 }
@@ -37,11 +39,19 @@ std::vector<uint8_t> ZipSingleFile(const std::string& name, const std::vector<ui
         fail("cannot open an archive");
     }
     zip_source_t* file = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (file == nullptr || zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+        file == nullptr ? -1 : zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         if (file != nullptr)
             zip_source_free(file);
         zip_discard(archive);
         fail("cannot add the file");
+    }
+    // A fixed time stamp keeps the archive, and so its SHA-1, the same from one build of
+    // it to the next: a camera's stored description does not change when it restarts.
+    if (zip_file_set_mtime(archive, zip_uint64_t(index), kFixedTime, 0) < 0) {
+        zip_discard(archive);
+        fail("cannot set the time stamp");
     }
     if (zip_close(archive) < 0) {
         zip_discard(archive);
