@@ -302,14 +302,14 @@ bool nodeKindOf(Elem e, Kind& kind) {
 
 // Formula parts gathered while a node's children are read.
 struct FormulaParts {
-    std::vector<std::pair<std::string, std::string>> variables; // Name attribute, target
+    std::vector<std::pair<std::string, std::string_view>> variables; // Name attribute, target
     formula::Symbols symbols;
     std::string formula, formulaTo, formulaFrom;
     bool hasFormula = false, hasTo = false, hasFrom = false;
 };
 
 struct PendingRef {
-    std::string name;
+    std::string_view name; // into the parsed buffer, which outlives linking
     const char* element;
     Id owner;
 };
@@ -323,7 +323,7 @@ struct PendingEntry { // a formula variable "X.Entry.Sym"
 
 class Loader {
 public:
-    explicit Loader(Store& store) : m_store(store) {}
+    Loader(Store& store, bool suppressStrings) : m_store(store), m_suppress(suppressStrings) {}
 
     void load(char* xml, std::size_t size);
 
@@ -337,7 +337,7 @@ private:
         return static_cast<std::uint32_t>(m_store.strings.size() - 1);
     }
     Id pending(std::string_view name, const char* element, Id owner) {
-        m_pending.push_back({std::string(Trim(name)), element, owner});
+        m_pending.push_back({Trim(name), element, owner});
         return kPendingBit | static_cast<Id>(m_pending.size() - 1);
     }
 
@@ -369,6 +369,7 @@ private:
     void markFeatures();
 
     Store& m_store;
+    bool m_suppress;
     std::vector<PendingRef> m_pending;
     std::vector<PendingEntry> m_pendingEntries;
 };
@@ -442,9 +443,11 @@ void Loader::load(char* xml, std::size_t size) {
         size = std::strlen(xml);
     }
     pugi::xml_document doc;
-    pugi::xml_parse_result result = doc.load_buffer_inplace(
-        xml, size, pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute,
-        pugi::encoding_utf8);
+    pugi::xml_parse_result result =
+        doc.load_buffer_inplace(xml, size,
+                                pugi::parse_cdata | pugi::parse_escapes |
+                                    pugi::parse_wconv_attribute | pugi::parse_embed_pcdata,
+                                pugi::encoding_utf8);
     if (!result) {
         std::size_t offset = static_cast<std::size_t>(result.offset);
         std::size_t line = 1, column = 1;
@@ -470,8 +473,8 @@ void Loader::load(char* xml, std::size_t size) {
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
         ++estimate;
     }
-    m_store.nodes.reserve(estimate * 2);
-    m_store.strings.reserve(estimate * 6);
+    m_store.nodes.reserve(estimate + estimate / 4);
+    m_store.strings.reserve(estimate * 4);
     walk(root, 0);
     link();
     checkCycles();
@@ -630,10 +633,14 @@ void Loader::readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, Form
     std::string_view text = Trim(c.child_value());
     switch (el) {
     case Elem::ToolTip:
-        n.toolTip = intern(text);
+        if (!m_suppress) {
+            n.toolTip = intern(text);
+        }
         break;
     case Elem::Description:
-        n.description = intern(text);
+        if (!m_suppress) {
+            n.description = intern(text);
+        }
         break;
     case Elem::DisplayName:
         n.displayName = intern(text);
@@ -880,8 +887,7 @@ void Loader::readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, Form
         break;
     }
     case Elem::pVariable:
-        parts.variables.emplace_back(std::string(Trim(c.attribute("Name").value())),
-                                     std::string(text));
+        parts.variables.emplace_back(std::string(Trim(c.attribute("Name").value())), text);
         break;
     case Elem::Constant:
         parts.symbols.constants.emplace_back(c.attribute("Name").value(), std::string(text));
@@ -991,9 +997,9 @@ Id Loader::resolve(Id slot) {
         return slot;
     }
     const PendingRef& p = m_pending[slot & ~kPendingBit];
-    auto it = m_store.byName.find(p.name);
+    auto it = m_store.byName.find(std::string(p.name));
     if (it == m_store.byName.end()) {
-        fail(p.owner, "%s refers to '%s', which is not defined", p.element, p.name);
+        fail(p.owner, "%s refers to '%s', which is not defined", p.element, std::string(p.name));
     }
     return it->second;
 }
@@ -1218,9 +1224,9 @@ void Loader::markFeatures() {
 
 } // namespace
 
-void LoadDescription(char* xml, std::size_t size, Store& store) {
+void LoadDescription(char* xml, std::size_t size, Store& store, bool suppressStrings) {
     try {
-        Loader(store).load(xml, size);
+        Loader(store, suppressStrings).load(xml, size);
     } catch (const std::bad_alloc&) {
         GCTHROW(BadAllocException, "Out of memory while loading the camera description");
     }

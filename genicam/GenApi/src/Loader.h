@@ -9,8 +9,9 @@
 namespace GenApi_3_2 {
 namespace detail {
 
-// Loads plain XML text. The buffer is parsed in place and modified.
-void LoadDescription(char* xml, std::size_t size, Store& store);
+// Loads plain XML text. The buffer is parsed in place and modified. With suppressStrings,
+// tool tips and descriptions are not kept (they are only for people).
+void LoadDescription(char* xml, std::size_t size, Store& store, bool suppressStrings = false);
 
 } // namespace detail
 } // namespace GenApi_3_2

@@ -24,16 +24,33 @@ CNodeMapFactory::CNodeMapFactory(EContentType_t ContentType, const void* pData,
     m_data.assign(p, p + DataSize);
 }
 
-INodeMap* CNodeMapFactory::CreateNodeMap(const gcstring& DeviceName) {
+INodeMap* CNodeMapFactory::CreateNodeMap(const gcstring& DeviceName, bool DoRelease) {
+    if (m_released) {
+        GCTHROW(LogicalErrorException,
+                "CNodeMapFactory: the camera description was released by an earlier "
+                "CreateNodeMap");
+    }
     detail::Store store;
     if (m_contentType == ContentType_ZippedXml) {
         std::string xml = detail::UnzipSingleMember(m_data.data(), m_data.size());
-        detail::LoadDescription(xml.data(), xml.size(), store);
+        if (DoRelease) {
+            release();
+        }
+        detail::LoadDescription(xml.data(), xml.size(), store, m_suppressStrings);
+    } else if (DoRelease) {
+        std::vector<char> data = std::move(m_data);
+        release();
+        detail::LoadDescription(data.data(), data.size(), store, m_suppressStrings);
     } else {
         std::vector<char> copy(m_data);
-        detail::LoadDescription(copy.data(), copy.size(), store);
+        detail::LoadDescription(copy.data(), copy.size(), store, m_suppressStrings);
     }
     return new detail::NodeMapImpl(std::move(store), DeviceName);
+}
+
+void CNodeMapFactory::release() {
+    m_released = true;
+    std::vector<char>().swap(m_data);
 }
 
 } // namespace GenApi_3_2

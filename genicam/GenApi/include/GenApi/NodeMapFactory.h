@@ -15,13 +15,19 @@ public:
                     ECacheUsage_t CacheUsage = CacheUsage_Automatic,
                     bool SuppressStringsOnLoad = false);
     // A new node map, owned by the caller. Raises a GenericException describing what is
-    // wrong and where when the description cannot be loaded.
-    INodeMap* CreateNodeMap(const gcstring& DeviceName = "Device");
+    // wrong and where when the description cannot be loaded. With
+    // DoReleaseCameraDescriptionFileData the factory's copy of the description is used up by
+    // the load (one copy less at the peak); a later call then raises LogicalErrorException.
+    INodeMap* CreateNodeMap(const gcstring& DeviceName = "Device",
+                            bool DoReleaseCameraDescriptionFileData = true);
 
 private:
+    void release();
+
     EContentType_t m_contentType;
     std::vector<char> m_data;
     bool m_suppressStrings;
+    bool m_released = false;
 };
 
 } // namespace GenApi_3_2
