@@ -34,10 +34,11 @@ bool touches(int64_t faultAddress, uint64_t address, size_t size) {
 bool Camera::Snapshot::operator==(const Snapshot& o) const {
     const auto& a = identity;
     const auto& b = o.identity;
-    return present == o.present && accessStatus == o.accessStatus && a.vendor == b.vendor &&
-           a.model == b.model && a.deviceVersion == b.deviceVersion &&
-           a.firmwareVersion == b.firmwareVersion && a.serialNumber == b.serialNumber &&
-           a.userId == b.userId;
+    // Who is connected, not how it is used: opening a camera or renaming it does not
+    // change the list (a consumer closes its devices when the list changes).
+    return present == o.present && a.vendor == b.vendor && a.model == b.model &&
+           a.deviceVersion == b.deviceVersion && a.firmwareVersion == b.firmwareVersion &&
+           a.serialNumber == b.serialNumber;
 }
 
 Camera::Camera(const DeviceConfig& config, StateStore store)

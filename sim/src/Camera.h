@@ -32,6 +32,7 @@ public:
         bool present = false; // connected and running
         Identity identity;
         GenTL::DEVICE_ACCESS_STATUS accessStatus = GenTL::DEVICE_ACCESS_STATUS_UNKNOWN;
+        // Same camera connected, as a device list tells it.
         bool operator==(const Snapshot& o) const;
     };
     Snapshot snapshot();

@@ -23,6 +23,9 @@ TEST_F(SimDevice, ExclusiveOpenAndCloseReleases) {
     EXPECT_EQ(p->IFOpenDevice(h, "CXP0-Dev0", DEVICE_ACCESS_UNKNOWN, &second),
               GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(p->IFOpenDevice(h, "CXP9", DEVICE_ACCESS_EXCLUSIVE, &second), GC_ERR_INVALID_ID);
+    bool8_t changed = true;
+    EXPECT_EQ(p->IFUpdateDeviceList(h, &changed, 10), GC_ERR_SUCCESS);
+    EXPECT_FALSE(changed) << "opening a camera does not change the device list";
     EXPECT_EQ(p->DevClose(dev), GC_ERR_SUCCESS);
     EXPECT_EQ(p->IFOpenDevice(h, "CXP0-Dev0", DEVICE_ACCESS_EXCLUSIVE, &second), GC_ERR_SUCCESS);
     EXPECT_NE(second, dev) << "handles are never reused";
