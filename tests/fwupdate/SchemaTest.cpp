@@ -236,9 +236,35 @@ TEST_F(GufSchemaTest, AcceptedVariantsRead) {
         EXPECT_NO_THROW(infos = ReadAll(WriteGuf("ok.guf", document)));
         EXPECT_EQ(infos.size(), 1u);
     }
+    // UTF-16 with a byte order mark.
+    std::string ascii = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + Document(P, U);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : ascii) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    EXPECT_EQ(ReadAll(WriteGuf("utf16.guf", utf16)).size(), 1u);
+
     auto latin = ReadAll(WriteGuf("latin.guf", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
                                                    Document(P, Update("\xE9"))));
     EXPECT_EQ(latin[0].GetInfo("Version"), "\xC3\xA9"); // values come back as UTF-8
+}
+
+TEST_F(GufSchemaTest, EntityExpansionIsBounded) {
+    // A "billion laughs" document: ten levels of ten-fold entity references.
+    std::string dtd = "<!DOCTYPE GufRuleSet [<!ENTITY e0 \"lol\">";
+    for (int level = 1; level < 10; ++level) {
+        dtd += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i) {
+            dtd += "&e" + std::to_string(level - 1) + ";";
+        }
+        dtd += "\">";
+    }
+    dtd += "]>\n";
+    std::string path = WriteGuf("laughs.guf", dtd + Document(Procedure(), Update("&e9;")));
+    Raised raised = Catch([&] { ReadAll(path); });
+    EXPECT_EQ(raised.kind, "RuntimeException");
+    EXPECT_NE(raised.description.find("amplification"), std::string::npos) << raised.description;
 }
 
 } // namespace

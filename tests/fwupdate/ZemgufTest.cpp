@@ -1,0 +1,125 @@
+// The zemguf tool as a user runs it: exit status, output, and the files it leaves.
+#include "GufFixture.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace fwtest {
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output; // standard output and standard error together
+};
+
+class GufToolTest : public GufTest {
+protected:
+    ToolRun Zemguf(const std::string& arguments) {
+        const char* build = std::getenv("ZEM_BUILD_DIR");
+        if (!build) {
+            ADD_FAILURE() << "ZEM_BUILD_DIR is not set";
+            return {};
+        }
+        std::string command =
+            "cd '" + m_dir.string() + "' && '" + build + "/zemguf' " + arguments + " 2>&1";
+        ToolRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) {
+            ADD_FAILURE() << "cannot run " << command;
+            return run;
+        }
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+            run.output.append(buffer, n);
+        }
+        int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    bool Exists(const std::string& name) const { return std::filesystem::exists(m_dir / name); }
+};
+
+TEST_F(GufToolTest, PackShowAndVerifyARichFile) {
+    WriteFile("Control.xml", kRichXml);
+    std::filesystem::create_directories(m_dir / "build");
+    WriteFile("build/image.bin", std::string(1234, '\x7f'));
+
+    ToolRun pack = Zemguf("pack rich.guf Control.xml images/kestrel_4_2_0.bin=build/image.bin");
+    EXPECT_EQ(pack.status, 0) << pack.output;
+    ASSERT_TRUE(Exists("rich.guf"));
+
+    // The packed file has the layout readers expect.
+    auto infos = ReadAll((m_dir / "rich.guf").string());
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NO_THROW(m_updater.VerifyGufFile((m_dir / "rich.guf").c_str()));
+
+    ToolRun show = Zemguf("show --lang de rich.guf");
+    EXPECT_EQ(show.status, 0) << show.output;
+    for (const char* expected :
+         {"Update 0 (procedure 'kestrel-main')", "Version = 4.2.0",
+          "Description = Kestrel-K2-Firmware 4.2.0 (de)",
+          "'DeviceModelName' ~ '^K2-(1000|2000)[CM]?$'",
+          "1. FeatureWrite 'Firmware-Speicherplatz wählen', 50 ms: 'FileSelector' := 'Firmware1'",
+          "'images/kestrel_4_2_0.bin' -> device file 'Firmware1' (1234 bytes)",
+          "Estimated duration: 38170 ms"}) {
+        EXPECT_NE(show.output.find(expected), std::string::npos) << expected << "\n" << show.output;
+    }
+
+    ToolRun verify = Zemguf("verify rich.guf");
+    EXPECT_EQ(verify.status, 0) << verify.output;
+    EXPECT_EQ(verify.output, "rich.guf: OK, 1 update(s)\n");
+}
+
+TEST_F(GufToolTest, FailuresExitWithOneAndSayWhy) {
+    WriteFile("Control.xml", kRichXml);
+    // The payload the procedure needs is not given: nothing is written.
+    ToolRun pack = Zemguf("pack broken.guf Control.xml");
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_NE(pack.output.find("broken.guf: the packed file is not a valid update file: Error "
+                               "while extracting file 'broken.guf/package.zip/"
+                               "images/kestrel_4_2_0.bin': file not found."),
+              std::string::npos)
+        << pack.output;
+    EXPECT_FALSE(Exists("broken.guf"));
+    EXPECT_FALSE(Exists("broken.guf.tmp"));
+
+    EXPECT_EQ(Zemguf("pack x.guf Missing.xml").status, 1);
+    EXPECT_EQ(Zemguf("frobnicate").status, 1);
+    EXPECT_EQ(Zemguf("").status, 1);
+
+    WriteFile("plain.txt", "not an update file");
+    WriteGuf("good.guf", kSmallestXml);
+    ToolRun verify = Zemguf("verify good.guf plain.txt");
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.output.find("good.guf: OK, 1 update(s)"), std::string::npos);
+    EXPECT_NE(verify.output.find("zemguf: plain.txt: FileIOException: Error while opening file "
+                                 "plain.txt: initialization of ZIP archive reader failed."),
+              std::string::npos)
+        << verify.output;
+
+    ToolRun show = Zemguf("show plain.txt");
+    EXPECT_EQ(show.status, 1);
+}
+
+TEST_F(GufToolTest, VerifyWarnsAboutPatternsThatNeverCompile) {
+    std::string xml = Document(
+        Procedure(),
+        Update("1", "p") +
+            R"(<Update ProcedureId="p"><Info><Entry Key="Version">2</Entry><Entry Key="Description">)"
+            R"(d</Entry></Info><Condition Feature="DeviceModelName">(K2</Condition></Update>)");
+    WriteGuf("pattern.guf", xml);
+    ToolRun verify = Zemguf("verify pattern.guf");
+    EXPECT_EQ(verify.status, 0);
+    EXPECT_NE(verify.output.find("warning: update 1, condition on 'DeviceModelName': pattern '(K2' "
+                                 "does not compile"),
+              std::string::npos)
+        << verify.output;
+}
+
+} // namespace
+} // namespace fwtest
