@@ -89,6 +89,11 @@ TEST_F(GufToolTest, FailuresExitWithOneAndSayWhy) {
     EXPECT_FALSE(Exists("broken.guf.tmp"));
 
     EXPECT_EQ(Zemguf("pack x.guf Missing.xml").status, 1);
+    ToolRun outside = Zemguf("pack x.guf Control.xml ../image.bin");
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_NE(outside.output.find("payload name '../image.bin' is not a relative path"),
+              std::string::npos)
+        << outside.output;
     EXPECT_EQ(Zemguf("frobnicate").status, 1);
     EXPECT_EQ(Zemguf("").status, 1);
 

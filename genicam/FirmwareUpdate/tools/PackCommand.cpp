@@ -3,6 +3,7 @@
 #include "GufPack.h"
 
 #include "FirmwareUpdate/FirmwareUpdater.h"
+#include "read/GufContainer.h"
 
 #include <cstdio>
 #include <iostream>
@@ -46,6 +47,13 @@ PackArguments ParsePack(const std::vector<std::string>& args) {
             throw std::invalid_argument("bad payload '" + spec + "' (NAME=FILE)");
         } else {
             parsed.payloads.emplace_back(spec.substr(0, equals), spec.substr(equals + 1));
+        }
+    }
+    for (const auto& payload : parsed.payloads) {
+        if (GenApi::Guf::IsUnsafePayloadName(payload.first)) {
+            throw std::invalid_argument("payload name '" + payload.first +
+                                        "' is not a relative path inside the package; name it "
+                                        "with NAME=FILE");
         }
     }
     return parsed;
