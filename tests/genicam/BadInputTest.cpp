@@ -99,6 +99,23 @@ TEST(BadInputDepth, DeeplyNestedUnknownElementsAreSkipped) {
     EXPECT_EQ(dynamic_cast<IInteger*>(map->GetNode("I"))->GetValue(), 4);
 }
 
+TEST(BadInputDepth, SharedSubgraphsAreEvaluatedOncePerRead) {
+    // K0 = K1 + K1, K1 = K2 + K2, ...: 2^60 paths, which must not be walked one by one.
+    std::string body;
+    const int levels = 60;
+    for (int i = 0; i < levels; ++i) {
+        std::string next = "K" + std::to_string(i + 1);
+        body += "<IntSwissKnife Name=\"K" + std::to_string(i) + "\"><pVariable Name=\"X\">" + next +
+                "</pVariable><pVariable Name=\"Y\">" + next +
+                "</pVariable><Formula>X + Y</Formula></IntSwissKnife>";
+    }
+    body += "<Integer Name=\"K" + std::to_string(levels) + "\"><Value>1</Value></Integer>";
+    auto map = enginetest::Load(Description(body));
+    auto* k0 = dynamic_cast<IInteger*>(map->GetNode("K0"));
+    EXPECT_EQ(k0->GetAccessMode(), RO);
+    EXPECT_EQ(k0->GetValue(), std::int64_t{1} << levels);
+}
+
 // Zip archives written with libzip to a file, then handed over from memory.
 std::string makeZip(const std::vector<std::pair<std::string, std::string>>& members) {
     std::string path = ::testing::TempDir() + "genicam_engine_test.zip";

@@ -72,6 +72,9 @@ private:
 class Engine::Depth {
 public:
     Depth(Engine& e, Id id) : m_e(e) {
+        if (m_e.m_depth == 0) {
+            m_e.forgetMemo(); // a new outermost evaluation
+        }
         if (++m_e.m_depth > kMaxDepth) {
             --m_e.m_depth;
             GCTHROW(RuntimeException, "Node '%s': evaluation nested deeper than %d levels",
@@ -87,8 +90,8 @@ private:
 };
 
 Engine::Engine(Store& store)
-    : m_s(store), m_ports(store.nodes.size(), nullptr), m_cache(store.nodes.size()),
-      m_mark(store.nodes.size(), 0) {}
+    : m_s(store), m_memo(store.nodes.size()), m_ports(store.nodes.size(), nullptr),
+      m_cache(store.nodes.size()), m_mark(store.nodes.size(), 0) {}
 
 void Engine::notSupported(Id id, const char* what) const {
     GCTHROW(LogicalErrorException, "Node '%s' (%s) has no %s", m_s.nameOf(id).c_str(),
@@ -100,7 +103,14 @@ void Engine::notSupported(Id id, const char* what) const {
 
 EAccessMode Engine::access(Id id) {
     Depth d(*this, id);
-    return computeAccess(id);
+    Memo& m = m_memo[id];
+    if (m.accessEpoch == m_evalEpoch) {
+        return m.access;
+    }
+    EAccessMode a = computeAccess(id);
+    m.access = a;
+    m.accessEpoch = m_evalEpoch;
+    return a;
 }
 
 EAccessMode Engine::computeAccess(Id id) {
@@ -321,6 +331,7 @@ void Engine::writeSourceInt(Id owner, Source& s, std::int64_t v, bool verify) {
     } else if (s.type == Source::Type::Literal) {
         s.i = v;
         s.f = static_cast<double>(v);
+        forgetMemo();
         invalidateClients(owner);
     } else {
         GCTHROW(RuntimeException, "Node '%s' has no value to write", name(owner).c_str());
@@ -389,6 +400,17 @@ std::int64_t Engine::variableInt(const Variable& v, bool ignoreCache, const std:
 
 std::int64_t Engine::getInt(Id id, bool ignoreCache) {
     Depth d(*this, id);
+    Memo& m = m_memo[id];
+    if (m.intEpoch == m_evalEpoch) {
+        return m.i;
+    }
+    std::int64_t v = computeInt(id, ignoreCache);
+    m.i = v;
+    m.intEpoch = m_evalEpoch;
+    return v;
+}
+
+std::int64_t Engine::computeInt(Id id, bool ignoreCache) {
     const Node& n = node(id);
     switch (n.kind) {
     case Kind::Integer:
@@ -419,6 +441,17 @@ std::int64_t Engine::getInt(Id id, bool ignoreCache) {
 
 double Engine::getFloat(Id id, bool ignoreCache) {
     Depth d(*this, id);
+    Memo& m = m_memo[id];
+    if (m.floatEpoch == m_evalEpoch) {
+        return m.f;
+    }
+    double v = computeFloat(id, ignoreCache);
+    m.f = v;
+    m.floatEpoch = m_evalEpoch;
+    return v;
+}
+
+double Engine::computeFloat(Id id, bool ignoreCache) {
     const Node& n = node(id);
     switch (n.kind) {
     case Kind::Float:
@@ -579,6 +612,7 @@ void Engine::writeRegister(Id id, const std::uint8_t* buf, std::int64_t len) {
     }
     Cache& c = m_cache[id];
     c.valid = false;
+    forgetMemo();
     port->Write(buf, address, len);
     if (n.caching == WriteThrough && len == registerLength(id)) {
         c.bytes.assign(buf, buf + len);
@@ -928,6 +962,7 @@ void Engine::setFloat(Id id, double v, bool verify) {
             s.type = Source::Type::Literal;
             s.f = v;
             s.i = RoundToInt64(v);
+            forgetMemo();
             invalidateClients(id);
         }
         break;
@@ -986,6 +1021,7 @@ void Engine::setString(Id id, const std::string& v, bool verify) {
         m_s.strings.push_back(v);
         s.type = Source::Type::Literal;
         s.text = static_cast<std::uint32_t>(m_s.strings.size() - 1);
+        forgetMemo();
         invalidateClients(id);
         return;
     }

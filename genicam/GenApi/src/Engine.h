@@ -80,6 +80,8 @@ private:
     class Depth;
 
     EAccessMode computeAccess(Id id);
+    std::int64_t computeInt(Id id, bool ignoreCache);
+    double computeFloat(Id id, bool ignoreCache);
     EAccessMode predicateAccess(Id pred, bool& zero);
     Source& selectedSource(Id id, bool ignoreCache);
     std::int64_t sourceInt(const Source& s, bool ignoreCache);
@@ -97,7 +99,21 @@ private:
     void checkFloatRange(Id id, double v);
     [[noreturn]] void notSupported(Id id, const char* what) const;
 
+    // Results computed during one outermost evaluation, so that a node read through many
+    // paths (diamonds of references) is evaluated once per call, not once per path.
+    struct Memo {
+        std::uint32_t accessEpoch = 0;
+        std::uint32_t intEpoch = 0;
+        std::uint32_t floatEpoch = 0;
+        EAccessMode access = NI;
+        std::int64_t i = 0;
+        double f = 0;
+    };
+    void forgetMemo() { ++m_evalEpoch; }
+
     Store& m_s;
+    std::vector<Memo> m_memo;
+    std::uint32_t m_evalEpoch = 1;
     std::vector<IPort*> m_ports;
     std::vector<Cache> m_cache;
     std::vector<std::uint32_t> m_mark;

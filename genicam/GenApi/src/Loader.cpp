@@ -1,5 +1,6 @@
 #include "Loader.h"
 
+#include "Logging.h"
 #include "Text.h"
 
 #include <GCBase/Exception.h>
@@ -966,6 +967,7 @@ std::int32_t Loader::compileFormula(Id owner, const std::string& text, const For
         cf.formula = formula::Formula::Compile(text, symbols, mode);
     } catch (const GenICam_3_2::GenericException& e) {
         cf.error = nodeLabel(owner) + ": " + e.GetDescription();
+        GENAPI_LOG_WARN("%s", cf.error.c_str());
     }
     m_store.formulas.push_back(std::move(cf));
     return static_cast<std::int32_t>(m_store.formulas.size() - 1);

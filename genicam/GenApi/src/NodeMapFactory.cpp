@@ -1,6 +1,7 @@
 #include "GenApi/NodeMapFactory.h"
 
 #include "Loader.h"
+#include "Logging.h"
 #include "NodeMapImpl.h"
 #include "Unzip.h"
 
@@ -31,6 +32,18 @@ INodeMap* CNodeMapFactory::CreateNodeMap(const gcstring& DeviceName, bool DoRele
                 "CreateNodeMap");
     }
     detail::Store store;
+    try {
+        load(store, DoRelease);
+    } catch (const GenICam_3_2::GenericException& e) {
+        GENAPI_LOG_WARN("Camera description not loaded: %s", e.GetDescription());
+        throw;
+    }
+    GENAPI_LOG_INFO("Camera description loaded: %zu nodes, %zu formulas", store.nodes.size(),
+                    store.formulas.size());
+    return new detail::NodeMapImpl(std::move(store), DeviceName);
+}
+
+void CNodeMapFactory::load(detail::Store& store, bool DoRelease) {
     if (m_contentType == ContentType_ZippedXml) {
         std::string xml = detail::UnzipSingleMember(m_data.data(), m_data.size());
         if (DoRelease) {
@@ -45,7 +58,6 @@ INodeMap* CNodeMapFactory::CreateNodeMap(const gcstring& DeviceName, bool DoRele
         std::vector<char> copy(m_data);
         detail::LoadDescription(copy.data(), copy.size(), store, m_suppressStrings);
     }
-    return new detail::NodeMapImpl(std::move(store), DeviceName);
 }
 
 void CNodeMapFactory::release() {

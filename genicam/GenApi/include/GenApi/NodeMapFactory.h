@@ -7,6 +7,10 @@
 
 namespace GenApi_3_2 {
 
+namespace detail {
+struct Store;
+}
+
 // Builds node maps from a description held in memory (plain or zipped XML).
 class CNodeMapFactory {
 public:
@@ -22,6 +26,7 @@ public:
                             bool DoReleaseCameraDescriptionFileData = true);
 
 private:
+    void load(detail::Store& store, bool DoRelease);
     void release();
 
     EContentType_t m_contentType;
