@@ -76,6 +76,19 @@ TEST(TransportLoader, CloseRebindsTheStubsAndIsRepeatable) {
     EXPECT_EQ(fake.Count("GCCloseLib"), 0);
 }
 
+TEST(TransportLoader, NoSlotPointsIntoTheProducerAfterClose) {
+    ProducerHandle own(SimPath());
+    ASSERT_NE(own.get(), nullptr) << dlerror();
+    TLProducer producer(SimPath().c_str());
+    ASSERT_TRUE(producer.IsOpened());
+    producer.Close();
+#define CHECK_SLOT(name)                                                                           \
+    EXPECT_NE(reinterpret_cast<void*>(producer.name), dlsym(own.get(), #name)) << #name;           \
+    EXPECT_NE(producer.name, nullptr) << #name;
+    ZEM_GENTL_ENTRY_POINTS(CHECK_SLOT)
+#undef CHECK_SLOT
+}
+
 // A scripted info value: what the first call reports and what the second one writes.
 struct Value {
     int32_t firstErr = 0;

@@ -165,9 +165,17 @@ TEST(TransportFake, TimeoutsAndRepeatedClosing) {
         EXPECT_EQ(transport->UpdateInterfaceList(t.first, nullptr), OK);
         EXPECT_EQ(fake.LastTimeout(), t.second) << t.first;
     }
+    Interface iface(transport, 0, &result);
+    ASSERT_EQ(result, OK);
+    for (const auto& t : timeouts) {
+        EXPECT_EQ(iface.UpdateDeviceList(t.first, nullptr), OK);
+        EXPECT_EQ(fake.LastTimeout(), t.second) << t.first;
+    }
     transport->Close();
     transport->Close();
     delete transport;
+    iface.Close();
+    EXPECT_EQ(fake.Count("IFClose"), 1);
     EXPECT_EQ(fake.Count("TLClose"), 1);
     EXPECT_EQ(fake.Count("GCCloseLib"), 1);
 }
