@@ -107,6 +107,21 @@ TEST_F(SimDevice, RegistersBehaveLikeADevice) {
               "cam-A");
 }
 
+TEST_F(SimDevice, StackedTransfersStopAtTheFirstFailure) {
+    PORT_HANDLE port = Port(OpenDevice(0, 0));
+    uint32_t width = 1024, height = 512, a = 0, b = 0, c = 0;
+    PORT_REGISTER_STACK_ENTRY writes[] = {{0x1010, &width, 4}, {0x1014, &height, 4}};
+    size_t count = 2;
+    ASSERT_EQ(p->GCWritePortStacked(port, writes, &count), GC_ERR_SUCCESS);
+    EXPECT_EQ(count, 2u);
+    PORT_REGISTER_STACK_ENTRY reads[] = {{0x1010, &a, 4}, {0x0500, &b, 4}, {0x1014, &c, 4}};
+    count = 3;
+    EXPECT_EQ(p->GCReadPortStacked(port, reads, &count), GC_ERR_INVALID_ADDRESS);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(a, 1024u);
+    EXPECT_EQ(c, 0u);
+}
+
 struct Url {
     std::string text;
     uint64_t address = 0;
