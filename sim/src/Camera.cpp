@@ -42,9 +42,10 @@ bool Camera::Snapshot::operator==(const Snapshot& o) const {
 }
 
 Camera::Camera(const DeviceConfig& config, StateStore store)
-    : config_(config), store_(std::move(store)), identity_(identityOf(config)),
-      faults_(config.faults), latencyUs_(config.latencyUs), bytesPerSecond_(config.bytesPerSecond),
-      downtimeMs_(config.resetDowntimeMs) {
+    : config_(config), store_(std::move(store)),
+      processLock_(config.empty ? std::string() : store_.lockPath(config.id)),
+      identity_(identityOf(config)), faults_(config.faults), latencyUs_(config.latencyUs),
+      bytesPerSecond_(config.bytesPerSecond), downtimeMs_(config.resetDowntimeMs) {
     if (!config_.empty) {
         store_.load(config_.id, &identity_);
         boot();
@@ -102,7 +103,8 @@ Camera::Snapshot Camera::snapshot() {
     }
     s.identity = identity_;
     if (openSession_ == 0)
-        s.accessStatus = DEVICE_ACCESS_STATUS_READWRITE;
+        s.accessStatus = processLock_.heldElsewhere() ? DEVICE_ACCESS_STATUS_BUSY
+                                                      : DEVICE_ACCESS_STATUS_READWRITE;
     else
         s.accessStatus =
             readOnly_ ? DEVICE_ACCESS_STATUS_OPEN_READONLY : DEVICE_ACCESS_STATUS_OPEN_READWRITE;
@@ -125,6 +127,8 @@ GC_ERROR Camera::open(DEVICE_ACCESS_FLAGS flags, uint64_t* session, bool* nullHa
         *nullHandle = true;
         return GC_ERR_SUCCESS;
     }
+    if (!processLock_.acquire())
+        return GC_ERR_ACCESS_DENIED; // held by another process
     *session = openSession_ = liveSession_ = ++nextSession_;
     readOnly_ = flags == DEVICE_ACCESS_READONLY;
     ++counters_.opens;
@@ -133,8 +137,10 @@ GC_ERROR Camera::open(DEVICE_ACCESS_FLAGS flags, uint64_t* session, bool* nullHa
 
 void Camera::close(uint64_t session) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (openSession_ == session)
+    if (openSession_ == session) {
         openSession_ = 0;
+        processLock_.release();
+    }
     if (liveSession_ == session)
         liveSession_ = 0;
 }

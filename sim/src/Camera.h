@@ -10,6 +10,7 @@
 #include "Description.h"
 #include "FileAccess.h"
 #include "InfoValue.h"
+#include "ProcessLock.h"
 #include "RegisterSpace.h"
 #include "Scenario.h"
 #include "StateStore.h"
@@ -75,6 +76,7 @@ private:
     std::mutex mutex_;
     const DeviceConfig config_;
     const StateStore store_;
+    ProcessLock processLock_; // held while open, against other processes
     Identity identity_;
     RegisterSpace regs_;
     Description description_;

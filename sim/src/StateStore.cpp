@@ -12,12 +12,19 @@ namespace ZemSim {
 
 using nlohmann::json;
 
-std::string StateStore::path(const std::string& key) const {
+std::string StateStore::path(const std::string& key, const char* suffix) const {
     // Device IDs may hold any character; keep file names to a safe set.
     std::string name;
     for (char c : key)
         name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-    return dir_ + "/" + name + ".json";
+    return dir_ + "/" + name + suffix;
+}
+
+std::string StateStore::lockPath(const std::string& key) const {
+    if (!enabled())
+        return {};
+    ::mkdir(dir_.c_str(), 0777); // may exist already
+    return path(key, ".lock");
 }
 
 void StateStore::load(const std::string& key, Identity* id) const {

@@ -22,8 +22,12 @@ public:
     // Saves the persistent parts of `id`; false if the file could not be written.
     bool save(const std::string& key, const Identity& id) const;
 
+    // The file whose lock marks the camera as open by some process; empty without a
+    // directory. Creates the directory.
+    std::string lockPath(const std::string& key) const;
+
 private:
-    std::string path(const std::string& key) const;
+    std::string path(const std::string& key, const char* suffix = ".json") const;
     std::string dir_;
 };
 

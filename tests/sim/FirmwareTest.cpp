@@ -250,5 +250,42 @@ TEST_F(SimFirmware, StateDirectoryKeepsFirmwareAndUserIdAcrossRestarts) {
     std::filesystem::remove_all(dir);
 }
 
+// Two producers share a state directory as two processes would: a camera open in one
+// is busy for the other, which cannot open it until it is closed.
+TEST_F(SimFirmware, CameraOpenInAnotherProcessIsBusy) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zemsim-busy-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Stop();
+    ASSERT_EQ(setenv("ZEMSIM_STATE", dir.c_str(), 1), 0);
+    Start(nullptr);
+    Producer other(ZEMSIM_PARTIAL_CTI); // its own copy of the simulation
+    ASSERT_EQ(other.GCInitLib(), GC_ERR_SUCCESS);
+    TL_HANDLE otherTl = nullptr;
+    IF_HANDLE otherIf = nullptr;
+    bool8_t changed = false;
+    ASSERT_EQ(other.TLOpen(&otherTl), GC_ERR_SUCCESS);
+    ASSERT_EQ(other.TLOpenInterface(otherTl, "CXP0", &otherIf), GC_ERR_SUCCESS);
+    ASSERT_EQ(other.IFUpdateDeviceList(otherIf, &changed, 10), GC_ERR_SUCCESS);
+
+    DEV_HANDLE dev = OpenDevice(0, 0);
+    int32_t status = 0;
+    size_t size = 4;
+    INFO_DATATYPE type = 0;
+    EXPECT_EQ(other.IFGetDeviceInfo(otherIf, "CXP0-Dev0", DEVICE_INFO_ACCESS_STATUS, &type, &status,
+                                    &size),
+              GC_ERR_SUCCESS);
+    EXPECT_EQ(status, DEVICE_ACCESS_STATUS_BUSY);
+    DEV_HANDLE otherDev = nullptr;
+    EXPECT_EQ(other.IFOpenDevice(otherIf, "CXP0-Dev0", DEVICE_ACCESS_EXCLUSIVE, &otherDev),
+              GC_ERR_ACCESS_DENIED);
+    ASSERT_EQ(p->DevClose(dev), GC_ERR_SUCCESS);
+    EXPECT_EQ(other.IFOpenDevice(otherIf, "CXP0-Dev0", DEVICE_ACCESS_EXCLUSIVE, &otherDev),
+              GC_ERR_SUCCESS);
+    EXPECT_EQ(other.GCCloseLib(), GC_ERR_SUCCESS);
+    unsetenv("ZEMSIM_STATE");
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 } // namespace simtest
