@@ -448,6 +448,22 @@ TEST(GenicamFormula, EvaluationErrorsAreRuntimeExceptions) {
     EXPECT_THROW(Formula().EvaluateFloat(vars), GenICam_3_2::LogicalErrorException);
 }
 
+TEST(GenicamFormula, VariableErrorsPassThroughUnchanged) {
+    class Unreadable : public IVariables {
+    public:
+        double GetFloat(std::size_t) override { GCTHROW(AccessException, "Node is not readable"); }
+        std::int64_t GetInteger(std::size_t) override {
+            GCTHROW(AccessException, "Node is not readable");
+        }
+    };
+    Unreadable vars;
+    for (EvalMode mode : {EvalMode::Float, EvalMode::Integer}) {
+        const Formula f = Formula::Compile("Z ? 1 : X + 1", TestVariables::MakeSymbols(), mode);
+        EXPECT_THROW(f.EvaluateInteger(vars), GenICam_3_2::AccessException);
+        EXPECT_THROW(f.EvaluateFloat(vars), GenICam_3_2::AccessException);
+    }
+}
+
 TEST(GenicamFormula, HugeInputsFailCleanly) {
     const Symbols symbols = TestVariables::MakeSymbols();
     struct Case {
