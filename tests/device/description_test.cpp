@@ -446,6 +446,26 @@ TEST_F(Description, UnusableCache) {
     }
 }
 
+// A database that cannot be written, also by root: its journal cannot be created. SQLite
+// then refuses the lookup as well (it cannot tell whether the journal is hot), so the
+// open reads the whole file, the store fails, and the device opens.
+TEST_F(Description, DatabaseThatCannotBeWritten) {
+    const std::string scenario = OneCamera();
+    Result result = UnknownError;
+    const ZemSimCounters first = OpenOnce(scenario, true, &result);
+    ASSERT_EQ(result, OK);
+    ASSERT_EQ(mkdir((cache.Database() + "-journal").c_str(), 0755), 0);
+
+    LogCapture log(Info);
+    int numFeatures = 0;
+    const ZemSimCounters second = OpenOnce(scenario, true, &result, &numFeatures);
+    EXPECT_EQ(result, OK);
+    EXPECT_GT(numFeatures, 20);
+    EXPECT_EQ(second.bytesRead, first.bytesRead) << log.Text();
+    EXPECT_TRUE(log.Has(Info, "XML Cache MISS model=ZC-2040M"));
+    EXPECT_TRUE(log.HasStart(Error, "XML Cache DB create error: ")) << log.Text();
+}
+
 TEST_F(Description, HomeUnset) {
     const char* home = std::getenv("HOME");
     const std::string saved = home ? home : "";
