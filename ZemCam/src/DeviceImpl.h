@@ -20,6 +20,20 @@ namespace ZemCam {
 
 class Interface;
 
+namespace Lib {
+
+// Where a device's description lies, from its URL "<anything>;<address>;<length>[?...]",
+// both numbers in hex. What precedes the first ';' (scheme and file name) is not
+// interpreted. A text without a ';' after its first character, or one that ends right
+// after the address, gives length 0.
+struct DescriptionLocation {
+    int64_t address = 0;
+    int64_t length = 0;
+};
+DescriptionLocation ParseDescriptionURL(const char* text);
+
+} // namespace Lib
+
 class DeviceImpl {
 public:
     // Stores the index; Open does the rest, once the owner's handle points here.

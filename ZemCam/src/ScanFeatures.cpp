@@ -21,33 +21,6 @@ constexpr int64_t kMaxDescriptionLength = 0x8000000;
 constexpr int64_t kConfirmLength = 128;
 constexpr int32_t kUnknownVersion = std::numeric_limits<int32_t>::max();
 
-// Where the description lies: "<anything>;<address>;<length>[?...]", both in hex. What
-// precedes the first ';' (scheme and file name) is not interpreted.
-struct DescriptionLocation {
-    int64_t address = 0;
-    int64_t length = 0;
-};
-
-DescriptionLocation ParseURL(const char* text) {
-    DescriptionLocation where;
-    const char* semicolon = nullptr;
-    if (text[0] == ';') {
-        semicolon = text;
-    } else if (text[0] != '\0') {
-        semicolon = std::strchr(text + 1, ';');
-    }
-    if (!semicolon) {
-        return where;
-    }
-    char* end = nullptr;
-    where.address = std::strtoll(semicolon + 1, &end, 16);
-    if (*end == '\0') {
-        return where;
-    }
-    where.length = std::strtoll(end + 1, nullptr, 16);
-    return where;
-}
-
 // One 4-byte URL information value; the fallback when the producer cannot tell it.
 int32_t QueryVersion(Lib::TLProducer* producer, void* hPort, int32_t command) {
     int32_t value = 0;
@@ -107,6 +80,30 @@ NodeType ClassifyNode(GenApi::EInterfaceType type) {
 
 } // namespace
 
+namespace Lib {
+
+DescriptionLocation ParseDescriptionURL(const char* text) {
+    DescriptionLocation where;
+    const char* semicolon = nullptr;
+    if (text[0] == ';') {
+        semicolon = text;
+    } else if (text[0] != '\0') {
+        semicolon = std::strchr(text + 1, ';');
+    }
+    if (!semicolon) {
+        return where;
+    }
+    char* end = nullptr;
+    where.address = std::strtoll(semicolon + 1, &end, 16);
+    if (*end == '\0') {
+        return where;
+    }
+    where.length = std::strtoll(end + 1, nullptr, 16);
+    return where;
+}
+
+} // namespace Lib
+
 Result DeviceImpl::ScanFeatures(Device* owner, bool useXMLCache) {
     ZEM_LOCK(m_mutex);
     ReleaseFeatures();
@@ -161,7 +158,7 @@ Result DeviceImpl::LoadDescription(bool useXMLCache, std::vector<uint8_t>* descr
     }
     ZEM_DEVICE_LOG(Info, " URL Info=" << url.data());
 
-    const DescriptionLocation where = ParseURL(url.data());
+    const Lib::DescriptionLocation where = Lib::ParseDescriptionURL(url.data());
     if (where.length <= 0) {
         ZEM_DEVICE_LOG(Error, " XML size is zero");
         return AccessError;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceImpl.h"
 #include "InterfaceImpl.h"
 #include "ZemCam/XMLCache.h"
 #include "process.h"
@@ -159,6 +160,32 @@ TEST_F(Description, ScanFailures) {
         device.reset();
         auto reopened = tree.Open(0, true, &result);
         EXPECT_EQ(result, OK) << log.Text();
+    }
+}
+
+TEST(DescriptionURL, AddressAndLength) {
+    struct Case {
+        const char* url;
+        int64_t address;
+        int64_t length;
+    };
+    const Case cases[] = {
+        {"Local:Cam_v2.zip;FFE00000;1C4A0?SchemaVersion=1.1.0", 0xFFE00000, 0x1C4A0},
+        {"local:a.xml;0x10000;0x200", 0x10000, 0x200},
+        {";10;20", 0x10, 0x20},
+        {"Local:a.xml;10000", 0x10000, 0},
+        {"Local:a.xml;10000;", 0x10000, 0},
+        {"Local:a.xml;10000;8000001", 0x10000, 0x8000001},
+        {"Local:a.xml;10;-5", 0x10, -5},
+        {"Local:a.xml", 0, 0},
+        {";", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const Lib::DescriptionLocation where = Lib::ParseDescriptionURL(c.url);
+        EXPECT_EQ(where.address, c.address);
+        EXPECT_EQ(where.length, c.length);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "DeviceImpl.h"
 #include "GenApi/GenApi.h"
@@ -163,6 +164,43 @@ TEST_F(DeviceOpen, OpenRefusals) {
         auto reopened = tree.Open(0, true, &result);
         EXPECT_EQ(result, OK) << log.Text();
     }
+}
+
+// Two threads opening the same camera: exactly one gets it.
+TEST_F(DeviceOpen, ConcurrentOpensOfOneIndex) {
+    Tree tree(sim, nullptr);
+    ASSERT_TRUE(tree.Ok());
+    Result results[2] = {UnknownError, UnknownError};
+    std::unique_ptr<Device> devices[2];
+    std::thread other([&] { devices[1] = tree.Open(0, true, &results[1]); });
+    devices[0] = tree.Open(0, true, &results[0]);
+    other.join();
+    EXPECT_EQ((results[0] == OK) + (results[1] == OK), 1);
+    EXPECT_EQ((results[0] == StillOpened) + (results[1] == StillOpened), 1);
+}
+
+// The interface closes its device while another thread uses the device's port: the
+// transfers end with NotOpened, and neither side waits on the other for good.
+TEST_F(DeviceOpen, InterfaceClosesWhileTransfersRun) {
+    Tree tree(sim, nullptr);
+    ASSERT_TRUE(tree.Ok());
+    Result result = UnknownError;
+    auto device = tree.Open(0, true, &result);
+    ASSERT_EQ(result, OK);
+    int transfers = 0;
+    std::thread user([&] {
+        char buffer[32];
+        while (device->Read(0x0, buffer, sizeof(buffer)) == OK) {
+            ++transfers;
+        }
+    });
+    while (sim.Counters().reads < 50) {
+        std::this_thread::yield();
+    }
+    tree.Iface()->Close();
+    user.join();
+    EXPECT_GE(transfers, 50);
+    EXPECT_FALSE(device->IsOpened());
 }
 
 // Register transfers and their failures, raw and through the port GenApi uses.
