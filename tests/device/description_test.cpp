@@ -356,6 +356,22 @@ TEST_F(Description, KeyVersionsAndHash) {
     }
 }
 
+// A device without a vendor name is never cached, and the cache says nothing about it.
+TEST_F(Description, NoVendorNoCache) {
+    const std::string scenario = R"({"interfaces": [{"id": "CXP0", "devices": [)"
+                                 R"({"id": "Cam0", "vendor": "", "model": "ZC-2040M"}]}]})";
+    LogCapture log(Info);
+    for (int pass = 0; pass < 2; ++pass) {
+        Result result = UnknownError;
+        const ZemSimCounters counters = OpenOnce(scenario, true, &result);
+        EXPECT_EQ(result, OK) << log.Text();
+        EXPECT_GT(counters.bytesRead, 128u);
+    }
+    EXPECT_EQ(log.Count("XML Cache"), 0) << log.Text();
+    struct stat info;
+    EXPECT_NE(stat(cache.Database().c_str(), &info), 0);
+}
+
 // A cached copy whose first bytes differ from the device's is not used: the whole file
 // is read and the row replaced.
 TEST_F(Description, CachedCopyNotConfirmed) {
