@@ -1,5 +1,5 @@
 // Opening a device's description: the URL from the port, the XML cache or the device's
-// registers, the node map connected to the port, and the feature list built from it.
+// registers, and the node map connected to the port.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "DeviceImpl.h"
-#include "FeatureImpl.h"
 #include "log.h"
 #include "xml_cache.h"
 
@@ -57,25 +56,6 @@ std::ostream& operator<<(std::ostream& os, const HashWords& h) {
         os << ":" << words[i];
     }
     return os << std::dec;
-}
-
-NodeType ClassifyNode(GenApi::EInterfaceType type) {
-    switch (type) {
-    case GenApi::intfIInteger:
-        return NodeType::Integer;
-    case GenApi::intfIBoolean:
-        return NodeType::Boolean;
-    case GenApi::intfICommand:
-        return NodeType::Command;
-    case GenApi::intfIFloat:
-        return NodeType::Float;
-    case GenApi::intfIString:
-        return NodeType::String;
-    case GenApi::intfIEnumeration:
-        return NodeType::Enumeration;
-    default:
-        return NodeType::Unknown;
-    }
 }
 
 } // namespace
@@ -235,57 +215,6 @@ Result DeviceImpl::LoadNodeMap(const std::vector<uint8_t>& description) {
         return AccessError;
     }
     return OK;
-}
-
-void DeviceImpl::BuildFeatureList(Device* owner) {
-    GenApi::NodeList_t nodes;
-    m_nodeMap._Ptr()->GetNodes(nodes);
-    ZEM_DEVICE_LOG(Info, " NodeList count=" << nodes.size());
-    for (GenApi::INode* node : nodes) {
-        if (m_numFeatures.load() == std::numeric_limits<int32_t>::max()) {
-            break;
-        }
-        if (!node->IsFeature()) {
-            continue;
-        }
-        const NodeType type = ClassifyNode(node->GetPrincipalInterfaceType());
-        if (type == NodeType::Unknown) {
-            continue;
-        }
-        const int index = m_numFeatures.load();
-        auto impl = std::make_unique<FeatureImpl>(owner, index, type, node);
-        if (m_featureIndex.count(impl->GetName()) != 0) {
-            ZEM_DEVICE_LOG(Warning, " duplicated feature " << impl->GetName());
-            continue;
-        }
-        m_featureIndex.emplace(impl->GetName(), index);
-        m_features.push_back(std::make_unique<Feature>(impl.release()));
-        m_numFeatures.store(index + 1);
-    }
-}
-
-void DeviceImpl::ReleaseFeatures() {
-    ZEM_LOCK(m_mutex);
-    m_numFeatures.store(0);
-    m_featureIndex.clear();
-    m_features.clear();
-}
-
-Feature* DeviceImpl::GetFeature(int index) const {
-    ZEM_LOCK(m_mutex);
-    if (index < 0 || index >= m_numFeatures.load()) {
-        return &g_emptyFeature;
-    }
-    return m_features[static_cast<size_t>(index)].get();
-}
-
-int DeviceImpl::GetFeatureIndex(const char* name) const {
-    if (!name || name[0] == '\0') {
-        return -1;
-    }
-    ZEM_LOCK(m_mutex);
-    const auto found = m_featureIndex.find(name);
-    return found == m_featureIndex.end() ? -1 : found->second;
 }
 
 } // namespace ZemCam
