@@ -2,6 +2,7 @@
 // the register port: raw transfers, their failures and the port GenApi reads through.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -187,14 +188,16 @@ TEST_F(DeviceOpen, InterfaceClosesWhileTransfersRun) {
     Result result = UnknownError;
     auto device = tree.Open(0, true, &result);
     ASSERT_EQ(result, OK);
-    int transfers = 0;
+    std::atomic<int> transfers{0};
+    std::atomic<bool> finished{false};
     std::thread user([&] {
         char buffer[32];
         while (device->Read(0x0, buffer, sizeof(buffer)) == OK) {
             ++transfers;
         }
+        finished = true;
     });
-    while (sim.Counters().reads < 50) {
+    while (transfers < 50 && !finished) {
         std::this_thread::yield();
     }
     tree.Iface()->Close();
