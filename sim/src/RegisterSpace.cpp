@@ -126,7 +126,8 @@ std::string RegisterSpace::text(uint64_t address) const {
 void RegisterSpace::setText(uint64_t address, const std::string& value) {
     auto& d = at(address).data;
     std::fill(d.begin(), d.end(), 0);
-    std::memcpy(d.data(), value.data(), std::min(value.size(), d.size() - 1));
+    // A text may fill the whole register: a user ID written that way survives a restart.
+    std::memcpy(d.data(), value.data(), std::min(value.size(), d.size()));
 }
 
 const std::vector<uint8_t>& RegisterSpace::bytes(uint64_t address) const {
