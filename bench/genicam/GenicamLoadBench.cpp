@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -93,8 +94,21 @@ void buildAravis(const std::string& xml) {
 }
 #endif
 
-// Peak RSS growth (KiB) of one build, in a child process.
-long childPeakKib(const std::function<void()>& build) {
+// A description with one node of the common kinds, to touch each engine's code once.
+const char* const kWarmUp =
+    "<?xml version=\"1.0\"?><RegisterDescription ModelName=\"M\" VendorName=\"V\">"
+    "<Category Name=\"Root\"><pFeature>I</pFeature></Category>"
+    "<Integer Name=\"I\"><pValue>R</pValue></Integer>"
+    "<IntReg Name=\"R\"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode>"
+    "<pPort>Device</pPort><Endianess>LittleEndian</Endianess></IntReg>"
+    "<IntSwissKnife Name=\"K\"><pVariable Name=\"X\">R</pVariable><Formula>X+1</Formula>"
+    "</IntSwissKnife><Enumeration Name=\"E\"><EnumEntry Name=\"A\"><Value>0</Value>"
+    "</EnumEntry><pValue>R</pValue></Enumeration><Port Name=\"Device\"/>"
+    "</RegisterDescription>";
+
+// Peak RSS growth (KiB) of one build, in a child process, after a warm-up build of a tiny
+// description so that first-touch of library code is not counted.
+long childPeakKib(const std::function<void(const std::string&)>& build, const std::string& xml) {
     int fds[2];
     if (pipe(fds) != 0) {
         return -1;
@@ -102,9 +116,10 @@ long childPeakKib(const std::function<void()>& build) {
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        build(kWarmUp);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
-        build();
+        build(xml);
         getrusage(RUSAGE_SELF, &after);
         long delta = after.ru_maxrss - before.ru_maxrss;
         ssize_t w = write(fds[1], &delta, sizeof delta);
@@ -120,13 +135,20 @@ long childPeakKib(const std::function<void()>& build) {
     return delta;
 }
 
+// Process CPU time rather than wall time: the machine is shared, and other processes
+// should not make either engine look slower.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double medianMs(const std::function<void()>& build, int runs) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = cpuMs();
         build();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                        .count());
+        t.push_back(cpuMs() - t0);
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
@@ -145,9 +167,9 @@ int main(int argc, char** argv) {
     };
     std::map<std::string, Memory> memory;
     for (const Description& d : files) {
-        memory[d.name].ours = childPeakKib([&] { buildOurs(d.xml); });
+        memory[d.name].ours = childPeakKib(buildOurs, d.xml);
 #ifdef ZEM_BENCH_WITH_ARAVIS
-        memory[d.name].aravis = childPeakKib([&] { buildAravis(d.xml); });
+        memory[d.name].aravis = childPeakKib(buildAravis, d.xml);
 #endif
     }
     for (const Description& d : files) {
@@ -176,7 +198,8 @@ int main(int argc, char** argv) {
 
 #ifdef ZEM_BENCH_WITH_ARAVIS
     // Side by side, alternating, so that both see the same machine load.
-    std::printf("\n%-40s %10s %10s %7s %10s %10s %7s\n", "description", "ours ms", "aravis ms",
+    std::printf("\nmedian CPU ms per build; peak RSS growth of one build\n");
+    std::printf("%-40s %10s %10s %7s %10s %10s %7s\n", "description", "ours ms", "aravis ms",
                 "speedup", "ours KiB", "aravis KiB", "memory");
     for (const Description& d : files) {
         double ours = 0, aravis = 0;

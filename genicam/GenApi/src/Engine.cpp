@@ -307,7 +307,7 @@ Source& Engine::selectedSource(Id id, bool ignoreCache) {
 
 std::int64_t Engine::sourceInt(const Source& s, bool ignoreCache) {
     if (s.type == Source::Type::Literal) {
-        return s.i;
+        return s.literalInt();
     }
     if (s.type == Source::Type::Ref) {
         return getInt(s.ref, ignoreCache);
@@ -317,7 +317,7 @@ std::int64_t Engine::sourceInt(const Source& s, bool ignoreCache) {
 
 double Engine::sourceFloat(const Source& s, bool ignoreCache) {
     if (s.type == Source::Type::Literal) {
-        return s.f;
+        return s.literalFloat();
     }
     if (s.type == Source::Type::Ref) {
         return getFloat(s.ref, ignoreCache);
@@ -329,8 +329,7 @@ void Engine::writeSourceInt(Id owner, Source& s, std::int64_t v, bool verify) {
     if (s.type == Source::Type::Ref) {
         setInt(s.ref, v, verify);
     } else if (s.type == Source::Type::Literal) {
-        s.i = v;
-        s.f = static_cast<double>(v);
+        s.setInt(v);
         forgetMemo();
         invalidateClients(owner);
     } else {
@@ -490,8 +489,8 @@ bool Engine::getBool(Id id, bool ignoreCache) {
         return getInt(id, ignoreCache) != 0;
     }
     std::int64_t raw = sourceInt(n.value, ignoreCache);
-    std::int64_t on = n.onValue.present() ? n.onValue.i : 1;
-    std::int64_t off = n.offValue.present() ? n.offValue.i : 0;
+    std::int64_t on = n.onValue.present() ? n.onValue.literalInt() : 1;
+    std::int64_t off = n.offValue.present() ? n.offValue.literalInt() : 0;
     if (raw == on) {
         return true;
     }
@@ -959,9 +958,7 @@ void Engine::setFloat(Id id, double v, bool verify) {
         if (s.isRef()) {
             setFloat(s.ref, v, verify);
         } else {
-            s.type = Source::Type::Literal;
-            s.f = v;
-            s.i = RoundToInt64(v);
+            s.setFloat(v);
             forgetMemo();
             invalidateClients(id);
         }
@@ -1004,8 +1001,8 @@ void Engine::setBool(Id id, bool v, bool verify) {
         setInt(id, v ? 1 : 0, verify);
         return;
     }
-    std::int64_t raw =
-        v ? (n.onValue.present() ? n.onValue.i : 1) : (n.offValue.present() ? n.offValue.i : 0);
+    std::int64_t raw = v ? (n.onValue.present() ? n.onValue.literalInt() : 1)
+                         : (n.offValue.present() ? n.offValue.literalInt() : 0);
     writeSourceInt(id, n.value, raw, verify);
 }
 

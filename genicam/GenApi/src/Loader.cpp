@@ -413,20 +413,17 @@ Source Loader::literal(Id id, const pugi::xml_node& c, Kind kind) {
         return s;
     }
     if (kind == Kind::Boolean && (t == "true" || t == "false")) {
-        s.i = t == "true" ? 1 : 0;
-        s.f = static_cast<double>(s.i);
+        s.setInt(t == "true" ? 1 : 0);
         return s;
     }
     std::int64_t i = 0;
     if (ParseInt64(t, i)) {
-        s.i = i;
-        s.f = static_cast<double>(i);
+        s.setInt(i);
         return s;
     }
     double d = 0;
     if (ParseDouble(t, d)) {
-        s.f = d;
-        s.i = RoundToInt64(d);
+        s.setFloat(d);
         return s;
     }
     fail(id, "element %s holds '%s', which is not a number", c.name(), std::string(t));
@@ -477,6 +474,9 @@ void Loader::load(char* xml, std::size_t size) {
     m_store.nodes.reserve(estimate + estimate / 4);
     m_store.strings.reserve(estimate * 4);
     walk(root, 0);
+    // Everything left to do works on the store and on names that point into the text
+    // buffer, not into the document tree: free the tree before linking adds its own data.
+    doc.reset();
     link();
     checkCycles();
     markFeatures();
@@ -507,13 +507,24 @@ void Loader::walk(const pugi::xml_node& parent, int depth) {
 
 void Loader::registerName(Id id, const std::string& name) {
     Node& n = m_store.nodes[id];
-    std::string qualified = (n.nameSpace == Standard ? "Std::" : "Cust::") + name;
-    auto ins = m_store.byName.emplace(qualified, id);
-    if (!ins.second) {
+    auto ins = m_store.byName.emplace(name, id);
+    if (ins.second) {
+        return;
+    }
+    // The same name once in each name space is allowed; both are then listed qualified.
+    Id other = ins.first->second;
+    auto qualified = [&](Id x) {
+        return (m_store.nodes[x].nameSpace == Standard ? "Std::" : "Cust::") + name;
+    };
+    bool distinct = m_store.nodes[other].nameSpace != n.nameSpace;
+    if (distinct) {
+        m_store.byQualified.emplace(qualified(other), other);
+        distinct = m_store.byQualified.emplace(qualified(id), id).second;
+    }
+    if (!distinct) {
         fail(id, "the name '%s' is defined twice in the %s name space", name,
              n.nameSpace == Standard ? "Standard" : "Custom");
     }
-    m_store.byName.emplace(name, id); // the first definition keeps the plain name
 }
 
 Id Loader::addNode(const pugi::xml_node& e, Kind kind) {
@@ -618,11 +629,7 @@ void Loader::readChildren(const pugi::xml_node& e, Id id, Node& n, FormulaParts&
                 en.symbolic = en.entryName;
             }
             m_store.nodes[entry] = std::move(en);
-            std::string qualified =
-                (n.nameSpace == Standard ? "Std::" : "Cust::") + std::string(composite);
-            if (m_store.byName.emplace(qualified, entry).second) {
-                m_store.byName.emplace(composite, entry);
-            }
+            m_store.byName.emplace(composite, entry); // a repeated entry keeps the first
             n.entries.push_back(entry);
             continue;
         }
@@ -724,8 +731,7 @@ void Loader::readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, Form
                 if (!ParseInt64(Trim(off), v)) {
                     fail(id, "pIndex Offset '%s' is not an integer", off);
                 }
-                t.offset.type = Source::Type::Literal;
-                t.offset.i = v;
+                t.offset.setInt(v);
             } else if (const char* poff = c.attribute("pOffset").as_string(nullptr)) {
                 t.offset.type = Source::Type::Ref;
                 t.offset.ref = pending(poff, "pOffset", id);
@@ -999,11 +1005,11 @@ Id Loader::resolve(Id slot) {
         return slot;
     }
     const PendingRef& p = m_pending[slot & ~kPendingBit];
-    auto it = m_store.byName.find(std::string(p.name));
-    if (it == m_store.byName.end()) {
+    Id id = m_store.find(p.name);
+    if (id == kNone) {
         fail(p.owner, "%s refers to '%s', which is not defined", p.element, std::string(p.name));
     }
-    return it->second;
+    return id;
 }
 
 // Visits every reference slot of a node with its role: 'd' a value the node reads,
@@ -1132,9 +1138,9 @@ void Loader::link() {
             fail(id, "the register has no pPort");
         }
     }
-    auto rootIt = s.byName.find("Root");
-    if (rootIt != s.byName.end() && s.nodes[rootIt->second].kind == Kind::Category) {
-        s.root = rootIt->second;
+    Id root = s.find("Root");
+    if (root != kNone && s.nodes[root].kind == Kind::Category) {
+        s.root = root;
     }
 }
 
@@ -1142,20 +1148,22 @@ void Loader::checkCycles() {
     // Depth-first search over "reads" edges without recursion; a back edge is a cycle.
     Store& s = m_store;
     const std::size_t count = s.nodes.size();
-    std::vector<std::vector<Id>> deps(count);
+    // Edges in one flat list: node i's targets are deps[first[i] .. first[i + 1]).
+    std::vector<std::uint32_t> first(count + 1, 0);
+    std::vector<Id> deps;
     for (Id id = 0; id < count; ++id) {
+        first[id] = static_cast<std::uint32_t>(deps.size());
         Node& n = s.nodes[id];
-        std::vector<Id>& d = deps[id];
         forEachRef(n, [&](Id& slot, char role) {
             if (slot != kNone && (role == 'd' || role == 'e' || role == 'w')) {
-                d.push_back(slot);
+                deps.push_back(slot);
             }
         });
         for (std::int32_t fi : {n.formula, n.formulaFrom, n.formulaTo}) {
             if (fi >= 0) {
                 for (const Variable& v : s.formulas[static_cast<std::size_t>(fi)].variables) {
                     if (v.node != kNone) {
-                        d.push_back(v.node);
+                        deps.push_back(v.node);
                     }
                 }
             }
@@ -1164,12 +1172,13 @@ void Loader::checkCycles() {
             if (t.type == AddressTerm::Type::Formula) {
                 for (const Variable& v : s.formulas[t.formula].variables) {
                     if (v.node != kNone) {
-                        d.push_back(v.node);
+                        deps.push_back(v.node);
                     }
                 }
             }
         }
     }
+    first[count] = static_cast<std::uint32_t>(deps.size());
     std::vector<std::uint8_t> color(count, 0); // 0 new, 1 on the path, 2 done
     std::vector<std::pair<Id, std::size_t>> stack;
     for (Id start = 0; start < count; ++start) {
@@ -1180,8 +1189,8 @@ void Loader::checkCycles() {
         color[start] = 1;
         while (!stack.empty()) {
             auto& [id, next] = stack.back();
-            if (next < deps[id].size()) {
-                Id to = deps[id][next++];
+            if (first[id] + next < first[id + 1]) {
+                Id to = deps[first[id] + next++];
                 if (color[to] == 1) {
                     std::string path = s.nameOf(to);
                     for (auto it = stack.rbegin(); it != stack.rend() && it->first != to; ++it) {

@@ -28,16 +28,16 @@ void NodeMapImpl::GetNodes(NodeList_t& nodes) const {
 }
 
 INode* NodeMapImpl::GetNode(const gcstring& name) const {
-    auto it = m_store.byName.find(name.str());
-    return it == m_store.byName.end() ? nullptr : m_nodes[it->second].get();
+    Id id = m_store.find(name.str());
+    return id == kNone ? nullptr : m_nodes[id].get();
 }
 
 bool NodeMapImpl::Connect(IPort* port, const gcstring& portName) {
-    auto it = m_store.byName.find(portName.str());
-    if (it == m_store.byName.end() || m_store.nodes[it->second].kind != Kind::Port) {
+    Id id = m_store.find(portName.str());
+    if (id == kNone || m_store.nodes[id].kind != Kind::Port) {
         return false;
     }
-    m_engine.connect(it->second, port);
+    m_engine.connect(id, port);
     m_engine.invalidateAll();
     return true;
 }

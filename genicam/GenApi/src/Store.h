@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,17 +53,35 @@ bool IsRegisterKind(Kind kind);
 // Kinds the engine keeps only so that files using them load; they report NI.
 bool IsLegacyKind(Kind kind);
 
-// A value that is either a literal or another node's value.
+// A value that is either a literal or another node's value. A literal keeps the form it
+// was written in (integer or floating point) and converts on use.
 struct Source {
     enum class Type : std::uint8_t { None, Literal, Ref };
     Type type = Type::None;
-    Id ref = kNone;
-    std::int64_t i = 0;
-    double f = 0;
-    std::uint32_t text = 0; // string pool index, for String literals
+    bool isInt = true; // Literal: i holds it, else f
+    union {
+        Id ref = kNone;     // Ref
+        std::uint32_t text; // String literal: string pool index
+    };
+    union {
+        std::int64_t i = 0;
+        double f;
+    };
 
     bool present() const { return type != Type::None; }
     bool isRef() const { return type == Type::Ref; }
+    std::int64_t literalInt() const;
+    double literalFloat() const { return isInt ? static_cast<double>(i) : f; }
+    void setInt(std::int64_t v) {
+        type = Type::Literal;
+        isInt = true;
+        i = v;
+    }
+    void setFloat(double v) {
+        type = Type::Literal;
+        isInt = false;
+        f = v;
+    }
 };
 
 struct IndexedSource {
@@ -172,11 +191,16 @@ struct Store {
     std::vector<Node> nodes;              // document order
     std::vector<std::string> strings{""}; // string pool
     std::vector<CompiledFormula> formulas;
-    std::unordered_map<std::string, Id> byName; // plain and qualified names
+    // Names without name space; the first definition of a name holds it. Names defined in
+    // both name spaces are also listed under "Std::"/"Cust::" in byQualified.
+    std::unordered_map<std::string, Id> byName;
+    std::unordered_map<std::string, Id> byQualified;
     Id root = kNone;
     Id devicePort = kNone;
 
     const std::string& str(std::uint32_t i) const { return strings[i]; }
+    // The node of a plain or qualified name, or kNone.
+    Id find(std::string_view name) const;
     const std::string& nameOf(Id id) const { return strings[nodes[id].name]; }
 };
 
