@@ -422,6 +422,19 @@ TEST(Formulas, ConverterWritesThroughFormulaTo) {
     EXPECT_EQ(cam.as<IInteger>("Raw")->GetValue(), 7);
 }
 
+TEST(Formulas, VariablePropertiesBySuffix) {
+    Camera cam(R"(<Integer Name="W"><Value>4</Value><Min>2</Min><Max>10</Max><Inc>2</Inc></Integer>
+        <Enumeration Name="E"><EnumEntry Name="On"><Value>5</Value></EnumEntry><Value>5</Value>
+        </Enumeration>
+        <IntSwissKnife Name="Plain"><pVariable Name="W">W</pVariable>
+          <Formula>W.Max * 100 + W.Min * 10 + W.Inc + W</Formula></IntSwissKnife>
+        <IntSwissKnife Name="Named"><pVariable Name="M.Max">W</pVariable>
+          <pVariable Name="X.Entry.On">E</pVariable><Formula>M.Max + X.Entry.On</Formula>
+        </IntSwissKnife>)");
+    EXPECT_EQ(cam.as<IInteger>("Plain")->GetValue(), 1026);
+    EXPECT_EQ(cam.as<IInteger>("Named")->GetValue(), 15);
+}
+
 TEST(Formulas, UnknownNameInAFormulaFailsOnlyWhenRead) {
     Camera cam(R"(<IntSwissKnife Name="K"><Formula>NOPE + 1</Formula></IntSwissKnife>)");
     EXPECT_THROW(cam.as<IInteger>("K")->GetValue(), GenICam::GenericException);

@@ -969,6 +969,34 @@ std::int32_t Loader::compileFormula(Id owner, const std::string& text, const For
         cf.variables.push_back(to);
         symbols.variables.push_back("TO");
     }
+    // A plain variable "W" also offers "W.Max" and the other properties, as descriptions
+    // write them either way.
+    static const std::pair<const char*, Property> kSuffixes[] = {
+        {".Value", Property::Value},
+        {".Min", Property::Min},
+        {".Max", Property::Max},
+        {".Inc", Property::Inc},
+        {".AccessMode", Property::AccessMode},
+        {".Visibility", Property::Visibility},
+        {".CachingMode", Property::CachingMode}};
+    const std::size_t explicitCount = parts.variables.size();
+    for (std::size_t i = 0; i < explicitCount; ++i) {
+        const std::string& name = parts.variables[i].first;
+        if (name.find('.') != std::string::npos) {
+            continue;
+        }
+        for (const auto& [suffix, property] : kSuffixes) {
+            std::string alias = name + suffix;
+            if (std::find(symbols.variables.begin(), symbols.variables.end(), alias) !=
+                symbols.variables.end()) {
+                continue;
+            }
+            Variable v = cf.variables[i];
+            v.property = property;
+            cf.variables.push_back(v);
+            symbols.variables.push_back(alias);
+        }
+    }
     try {
         cf.formula = formula::Formula::Compile(text, symbols, mode);
     } catch (const GenICam_3_2::GenericException& e) {
