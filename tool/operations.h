@@ -1,20 +1,32 @@
 // The program's operations and the transport and device selection they use.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace ZemCam {
 class Transport;
+class Interface;
 class Device;
 } // namespace ZemCam
 
 // Loads the producer named by `ctiFile` (or ZEMCAM_CTI) and reads its interface list.
 // Prints the reason and returns false when that fails.
 bool OpenTransport(const char* ctiFile);
+// The open transport, or null.
 ZemCam::Transport* GetTransport();
+// The interface count read when the transport was opened.
+int GetNumInterfaces();
+// The opened interface of that number, or null; each interface is tried once per run.
+ZemCam::Interface* GetInterface(int interfaceNo);
+// A newly opened device (the caller deletes it), or null.
 ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo);
+// The first device of the tree that opens, or null.
 ZemCam::Device* OpenFirstDevice();
+// Every device of the tree that opens, in tree order.
 std::vector<ZemCam::Device*> OpenAllDevices();
+// "[Dev 1:2]" for an open device.
+std::string GetLocationStr(ZemCam::Device* device);
 
 // --device-list
 void ShowDeviceTree(ZemCam::Transport* transport);

@@ -1,0 +1,93 @@
+// --device-list: the transport, its interfaces and their devices as a text tree.
+#include <memory>
+#include <string>
+
+#include "ZemCam/ZemCam.h"
+#include "location.h"
+#include "operations.h"
+#include "output.h"
+
+namespace {
+
+constexpr int kListTimeoutMs = 5000;
+
+// The identification values shown under every device that opens, with their labels.
+const struct {
+    const char* feature;
+    const char* label;
+} kDeviceValues[] = {
+    {"DeviceVendorName", "VendorName      : "},
+    {"DeviceSerialNumber", "SerialNumber    : "},
+    {"DeviceUserID", "UserID          : "},
+    {"DeviceVersion", "Version         : "},
+};
+
+// The text of a feature; "" when the device lacks it or it cannot be read.
+std::string featureText(ZemCam::Device& device, const char* name) {
+    const char* text = "";
+    device.GetFeature(device.GetFeatureIndex(name))->GetValue(&text);
+    return text ? text : "";
+}
+
+void showDevice(ZemCam::Interface& face, int i, int j, int count, const std::string& ifPrefix) {
+    PrintLine(ifPrefix + "|");
+    const std::string head = ifPrefix + "+--" + GetLocationStr(i, j) + " ";
+    const std::string model = face.GetDeviceModelName(j);
+    if (model.empty()) {
+        PrintLine(head + "(not connected)");
+        return;
+    }
+    ZemCam::Result result = ZemCam::OK;
+    std::unique_ptr<ZemCam::Device> device(new ZemCam::Device(&face, j, &result));
+    if (result != ZemCam::OK) {
+        PrintLine(head + model + " (" + ZemCam::ToString(result) + ")");
+        return;
+    }
+    PrintLine(head + model);
+    const std::string devPrefix = j == count - 1 ? "      " : "|     ";
+    for (const auto& value : kDeviceValues) {
+        PrintLine(ifPrefix + devPrefix + value.label + featureText(*device, value.feature));
+    }
+}
+
+void showInterface(ZemCam::Transport* transport, int i, int count) {
+    ZemCam::Result result = ZemCam::OK;
+    std::unique_ptr<ZemCam::Interface> face(new ZemCam::Interface(transport, i, &result));
+    PrintLine(" |");
+    const std::string head = " +--[IF " + std::to_string(i) + "] ";
+    if (result != ZemCam::OK) {
+        PrintLine(head + "(Open fail, result=" + ZemCam::ToString(result));
+        return;
+    }
+    const std::string ifPrefix = i == count - 1 ? "     " : " |   ";
+    result = face->UpdateDeviceList(kListTimeoutMs, nullptr);
+    if (result != ZemCam::OK) {
+        PrintLine(head + face->GetDisplayName() +
+                  " -- UpdateDeviceList fail, result=" + ZemCam::ToString(result));
+        return;
+    }
+    PrintLine(head + face->GetDisplayName());
+    const int devices = face->GetNumDevices();
+    for (int j = 0; j < devices; ++j) {
+        showDevice(*face, i, j, devices, ifPrefix);
+    }
+}
+
+} // namespace
+
+void ShowDeviceTree(ZemCam::Transport* transport) {
+    if (!transport) {
+        return;
+    }
+    const std::string head = std::string("[TL] ") + transport->GetDisplayName();
+    ZemCam::Result result = transport->UpdateInterfaceList(kListTimeoutMs, nullptr);
+    if (result != ZemCam::OK) {
+        PrintLine(head + " -- UpdateInterfaceList fail, result=" + ZemCam::ToString(result));
+        return;
+    }
+    PrintLine(head);
+    const int count = transport->GetNumInterfaces();
+    for (int i = 0; i < count; ++i) {
+        showInterface(transport, i, count);
+    }
+}

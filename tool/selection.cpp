@@ -1,0 +1,127 @@
+// The transport of this run, its lazily opened interfaces, and devices opened by location.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ZemCam/ZemCam.h"
+#include "location.h"
+#include "operations.h"
+#include "output.h"
+
+namespace {
+
+// Time allowed for the producer to read its interface and device lists.
+constexpr int kListTimeoutMs = 5000;
+
+ZemCam::Transport* Trans = nullptr;
+// One slot per interface number; null until the interface is first asked for, then the
+// interface object for the rest of the run, opened or not.
+std::vector<ZemCam::Interface*> Faces;
+
+} // namespace
+
+bool OpenTransport(const char* ctiFile) {
+    if (Trans) {
+        delete Trans;
+        Trans = nullptr;
+        Faces.clear();
+    }
+    const char* path = ctiFile && ctiFile[0] ? ctiFile : std::getenv("ZEMCAM_CTI");
+    if (!path || !path[0]) {
+        PrintLine("Error: Specify cti file with --cti-file option or ZEMCAM_CTI environment "
+                  "variable");
+        return false;
+    }
+    ZemCam::Result result = ZemCam::OK;
+    auto* transport = new ZemCam::Transport(path, &result);
+    if (result != ZemCam::OK) {
+        PrintLine(std::string("Error: '") + path +
+                  "' open fail, result=" + ZemCam::ToString(result));
+        delete transport;
+        return false;
+    }
+    result = transport->UpdateInterfaceList(kListTimeoutMs, nullptr);
+    if (result != ZemCam::OK) {
+        PrintLine(std::string("Error: '") + path +
+                  "' UpdateInterfaceList fail, result=" + ZemCam::ToString(result));
+        delete transport;
+        return false;
+    }
+    const int count = transport->GetNumInterfaces();
+    Faces.assign(count > 0 ? static_cast<std::size_t>(count) : 0, nullptr);
+    Trans = transport;
+    return true;
+}
+
+ZemCam::Transport* GetTransport() {
+    return Trans;
+}
+
+int GetNumInterfaces() {
+    return static_cast<int>(Faces.size());
+}
+
+ZemCam::Interface* GetInterface(int interfaceNo) {
+    if (interfaceNo < 0 || interfaceNo >= GetNumInterfaces()) {
+        return nullptr;
+    }
+    ZemCam::Interface*& slot = Faces[static_cast<std::size_t>(interfaceNo)];
+    if (!slot) {
+        slot = new ZemCam::Interface(Trans, interfaceNo, nullptr);
+        if (slot->UpdateDeviceList(kListTimeoutMs, nullptr) != ZemCam::OK) {
+            slot->Close();
+        }
+    }
+    return slot->IsOpened() ? slot : nullptr;
+}
+
+ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo) {
+    ZemCam::Interface* face = GetInterface(interfaceNo);
+    if (!face) {
+        return nullptr;
+    }
+    auto* device = new ZemCam::Device(face, deviceNo, nullptr);
+    if (device->IsOpened()) {
+        return device;
+    }
+    delete device;
+    return nullptr;
+}
+
+namespace {
+
+// Walks the tree in order and opens every device; stops at the first when `firstOnly`.
+std::vector<ZemCam::Device*> openDevices(bool firstOnly) {
+    std::vector<ZemCam::Device*> devices;
+    for (int i = 0; i < GetNumInterfaces(); ++i) {
+        ZemCam::Interface* face = GetInterface(i);
+        if (!face) {
+            continue;
+        }
+        for (int j = 0; j < face->GetNumDevices(); ++j) {
+            if (ZemCam::Device* device = OpenDevice(i, j)) {
+                devices.push_back(device);
+                if (firstOnly) {
+                    return devices;
+                }
+            }
+        }
+    }
+    return devices;
+}
+
+} // namespace
+
+ZemCam::Device* OpenFirstDevice() {
+    std::vector<ZemCam::Device*> devices = openDevices(true);
+    return devices.empty() ? nullptr : devices.front();
+}
+
+std::vector<ZemCam::Device*> OpenAllDevices() {
+    return openDevices(false);
+}
+
+std::string GetLocationStr(ZemCam::Device* device) {
+    ZemCam::Interface* parent = device ? device->GetParent() : nullptr;
+    return GetLocationStr(parent ? parent->GetIndex() : 0, device ? device->GetIndex() : 0);
+}
