@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZemSim {
@@ -23,7 +23,8 @@ std::string StateStore::path(const std::string& key, const char* suffix) const {
 std::string StateStore::lockPath(const std::string& key) const {
     if (!enabled())
         return {};
-    ::mkdir(dir_.c_str(), 0777); // may exist already
+    std::error_code ignored;
+    std::filesystem::create_directories(dir_, ignored);
     return path(key, ".lock");
 }
 
@@ -49,7 +50,8 @@ void StateStore::load(const std::string& key, Identity* id) const {
 bool StateStore::save(const std::string& key, const Identity& id) const {
     if (!enabled())
         return true;
-    ::mkdir(dir_.c_str(), 0777); // may exist already
+    std::error_code ignored; // a directory that cannot be made shows when writing
+    std::filesystem::create_directories(dir_, ignored);
     const json j = {
         {"deviceVersion", id.deviceVersion},
         {"firmwareVersion", id.firmwareVersion},

@@ -230,7 +230,7 @@ TEST_F(SimFirmware, StateDirectoryKeepsFirmwareAndUserIdAcrossRestarts) {
         std::filesystem::temp_directory_path() / ("zemsim-state-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     Stop();
-    ASSERT_EQ(setenv("ZEMSIM_STATE", dir.c_str(), 1), 0);
+    ASSERT_EQ(setenv("ZEMSIM_STATE", (dir / "made" / "on demand").c_str(), 1), 0);
     Start(R"({"interfaces":[{"id":"A","devices":[{"id":"A0","model":"M1",
               "resetDowntimeMs": 20, "fileBufferLength": 256}]}]})");
     PORT_HANDLE port = Port(OpenDevice(0, 0));
