@@ -86,6 +86,18 @@ TEST(Cache, InvalidatorDropsTheCache) {
     EXPECT_EQ(cam.port.reads, 2);
 }
 
+TEST(Cache, WritingASelectorInvalidatesItsSelectedFeatures) {
+    Camera cam(reg("R", "WriteThrough") + R"(<Integer Name="Sel"><pSelected>R</pSelected>
+        <Value>0</Value></Integer>)");
+    auto* r = cam.as<IInteger>("R");
+    r->GetValue();
+    r->GetValue();
+    EXPECT_EQ(cam.port.reads, 1);
+    cam.as<IInteger>("Sel")->SetValue(1);
+    r->GetValue();
+    EXPECT_EQ(cam.port.reads, 2);
+}
+
 TEST(Cache, PollingTimeAgesTheCache) {
     Camera cam(reg("R", "WriteThrough", "<PollingTime>100</PollingTime>"));
     auto* r = cam.as<IInteger>("R");

@@ -1143,6 +1143,12 @@ void Loader::link() {
         forEachRef(n, [&](Id& slot, char role) {
             if (role == 'd' || role == 'i' || role == 'e') {
                 addClient(slot);
+            } else if (role == 's' && slot != id) {
+                // A selector's write changes what its selected features show on the device.
+                std::vector<Id>& cl = n.clients;
+                if (std::find(cl.begin(), cl.end(), slot) == cl.end()) {
+                    cl.push_back(slot);
+                }
             }
         });
         for (std::int32_t fi : {n.formula, n.formulaFrom, n.formulaTo}) {
