@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -258,7 +259,7 @@ TEST_F(SimDevice, CountersFollowTransfers) {
 // Transfers on different cameras from several threads, while another thread keeps
 // throwing stale handles at the producer.
 TEST_F(SimDevice, ParallelUseOfDifferentHandles) {
-    const std::pair<uint32_t, uint32_t> cams[] = {{0, 0}, {1, 0}, {1, 1}};
+    const std::pair<uint32_t, uint32_t> cams[] = {{0, 0}, {1, 0}};
     std::vector<PORT_HANDLE> ports;
     for (auto [i, d] : cams)
         ports.push_back(Port(OpenDevice(i, d)));
@@ -290,9 +291,33 @@ TEST_F(SimDevice, ParallelUseOfDifferentHandles) {
                 ++failures;
         }
     });
+    // A third camera restarts over and over meanwhile, and comes back every time.
+    ASSERT_EQ(p->SetResetDowntime(1, 1, 1), GC_ERR_SUCCESS);
+    IF_HANDLE h1 = OpenInterface(1);
+    threads.emplace_back([&] {
+        for (int k = 0; k < 20; ++k) {
+            DEV_HANDLE dev = nullptr;
+            PORT_HANDLE port = nullptr;
+            uint32_t one = 1;
+            size_t n = 4;
+            int32_t up = 0;
+            for (int wait = 0; wait < 1000 && !up; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                p->IsDeviceUp(1, 1, &up);
+            }
+            if (p->IFOpenDevice(h1, "CXP1-Dev1", DEVICE_ACCESS_EXCLUSIVE, &dev) != GC_ERR_SUCCESS ||
+                p->DevGetPort(dev, &port) != GC_ERR_SUCCESS ||
+                p->GCWritePort(port, 0x0200, &one, &n) != GC_ERR_SUCCESS ||
+                p->DevClose(dev) != GC_ERR_SUCCESS)
+                ++failures;
+        }
+    });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(failures, 0);
+    ZemSimCounters c{};
+    ASSERT_EQ(p->GetCounters(1, 1, &c), GC_ERR_SUCCESS);
+    EXPECT_EQ(c.resets, 20u);
 }
 
 } // namespace
