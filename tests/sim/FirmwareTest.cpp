@@ -120,7 +120,7 @@ protected:
 
 TEST_F(SimFirmware, UploadResetAndReturnWithTheNewVersion) {
     ASSERT_EQ(p->SetDeviceFaults(0, 0, R"({"shortWrite": 100})"), GC_ERR_SUCCESS);
-    ASSERT_EQ(p->SetResetDowntime(0, 0, 150), GC_ERR_SUCCESS);
+    ASSERT_EQ(p->SetResetDowntime(0, 0, 600), GC_ERR_SUCCESS); // ample for the checks below
     IF_HANDLE h = OpenInterface(0);
     DEV_HANDLE dev = OpenDevice(0, 0);
     PORT_HANDLE port = Port(dev);
