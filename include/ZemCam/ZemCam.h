@@ -3,6 +3,7 @@
 
 #include "ZemCam/Device.h"
 #include "ZemCam/EnumEntry.h"
+#include "ZemCam/FWUpdater.h"
 #include "ZemCam/Feature.h"
 #include "ZemCam/INode.h"
 #include "ZemCam/Interface.h"
