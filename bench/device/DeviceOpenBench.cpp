@@ -6,6 +6,7 @@
 //   build/bench/device_open_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -68,7 +69,15 @@ public:
 
     bool Ok() const { return m_ok; }
     ZemCam::Interface* Iface() const { return m_interface.get(); }
-    void RemoveCache() const { std::remove((m_cacheDir + "/xmlcache.db").c_str()); }
+    void RemoveCache() const { std::remove(Database().c_str()); }
+    // Empties the database but keeps it, as a camera not seen before meets it.
+    void ForgetDescriptions() const {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(Database().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(db, "DELETE FROM cache", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    }
     void ResetCounters(int device) const {
         Sym<PZemSim_ResetCounters>("ZemSim_ResetCounters")(0, device);
     }
@@ -79,6 +88,7 @@ public:
     }
 
 private:
+    std::string Database() const { return m_cacheDir + "/xmlcache.db"; }
     template <typename Fn>
     Fn Sym(const char* name) const {
         return reinterpret_cast<Fn>(dlsym(m_sim, name));
@@ -97,7 +107,7 @@ Bench& Shared() {
 }
 
 // Opens and closes device `state.range(0)` (0 plain XML, 1 zipped); with `hit` the cache
-// holds its description, otherwise the database is removed before every open.
+// holds its description, otherwise the database is emptied before every open.
 void OpenDevice(benchmark::State& state, bool hit) {
     Bench& bench = Shared();
     if (!bench.Ok()) {
@@ -106,14 +116,13 @@ void OpenDevice(benchmark::State& state, bool hit) {
     }
     const int index = static_cast<int>(state.range(0));
     bench.RemoveCache();
-    if (hit) {
-        ZemCam::Device prime(bench.Iface(), index, true, nullptr);
-    }
+    // The database exists in both cases; with a hit it holds the description.
+    { ZemCam::Device prime(bench.Iface(), index, true, nullptr); }
     bench.ResetCounters(index);
     for (auto _ : state) {
         if (!hit) {
             state.PauseTiming();
-            bench.RemoveCache();
+            bench.ForgetDescriptions();
             state.ResumeTiming();
         }
         ZemCam::Result result = ZemCam::UnknownError;
