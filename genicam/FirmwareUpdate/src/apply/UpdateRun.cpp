@@ -1,0 +1,150 @@
+#include "apply/UpdateRun.h"
+
+#include "GCBase/Exception.h"
+#include "ModuleLog.h"
+#include "apply/Conditions.h"
+#include "apply/FeatureSteps.h"
+#include "apply/FileUpload.h"
+#include "read/GufContainer.h"
+
+#include <limits>
+#include <utility>
+
+namespace GenApi_3_2::Guf {
+
+namespace {
+
+// The two checking phases are announced with this duration each.
+constexpr std::uint32_t kPhaseMs = 10;
+
+} // namespace
+
+std::uint32_t EstimatedTotalMs(const SFirmwareUpdateProcedure& steps) {
+    std::uint64_t total = 2 * kPhaseMs;
+    for (const SFirmwareUpdateStep& step : steps) {
+        total += step.expectedDurationMs.value_or(0);
+    }
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
+}
+
+UpdateRun::UpdateRun(IFirmwareUpdatableDevice& device, const CFirmwareUpdateInfo& info,
+                     IFirmwareUpdateProgressObserver* observer, const char* preferredLanguage,
+                     std::string cameraName, const GufContainer& package)
+    : m_device(device), m_info(info), m_language(preferredLanguage),
+      m_cameraName(std::move(cameraName)), m_package(package), m_notices(observer) {}
+
+void UpdateRun::Execute() {
+    try {
+        Run();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        NotifyError(error);
+        try {
+            m_device.CleanupAfterFirmwareUpdate();
+        } catch (...) {
+            FWU_LOG_ERROR("Cleaning up camera %s after the failed update failed as well",
+                          m_cameraName.c_str());
+        }
+        std::rethrow_exception(error);
+    }
+    try {
+        m_device.CleanupAfterFirmwareUpdate();
+    } catch (...) {
+        NotifyError(std::current_exception());
+        throw;
+    }
+}
+
+void UpdateRun::Run() {
+    m_device.PrepareForFirmwareUpdate();
+    m_notices.Begin(m_info, EstimatedTotalMs(m_info.GetProcedureSteps()));
+    m_nodeMap = m_device.GetNodeMapOfDeviceToUpdate();
+    if (m_nodeMap == nullptr) {
+        GCTHROW(RuntimeException,
+                "IFirmwareUpdatableDevice::GetNodeMapOfDeviceToUpdate must not return NULL.");
+    }
+    CheckPreconditions();
+    AcquireUpdateData();
+    for (const SFirmwareUpdateStep& step : m_info.GetProcedureSteps()) {
+        RunStep(step);
+    }
+    m_notices.End();
+    FWU_LOG_INFO("Update of camera %s done", m_cameraName.c_str());
+}
+
+void UpdateRun::CheckPreconditions() {
+    m_notices.StepBegin(ProgressStepType_CheckPreconditions, kPhaseMs, "");
+    if (!ConditionsHold(*m_nodeMap, m_info.GetConditions())) {
+        GCTHROW(InvalidArgumentException, "The firmware update does not match the device.");
+    }
+    m_notices.StepEnd(ProgressStepType_CheckPreconditions, kPhaseMs);
+}
+
+void UpdateRun::AcquireUpdateData() {
+    // Every payload is read before the first step, so a damaged package never leaves the
+    // device half updated.
+    m_notices.StepBegin(ProgressStepType_AcquireUpdateData, kPhaseMs, "");
+    for (const SFirmwareUpdateStep& step : m_info.GetProcedureSteps()) {
+        if (step.type != ProgressStepType_FileUpload || m_payloads.count(step.fileName) != 0) {
+            continue;
+        }
+        std::vector<std::uint8_t>& bytes = m_payloads[step.fileName];
+        m_package.ReadPayload(step.fileName, [&bytes](const std::uint8_t* data, std::size_t size) {
+            bytes.insert(bytes.end(), data, data + size);
+        });
+        FWU_LOG_DEBUG("Payload '%s': %zu bytes", step.fileName.c_str(), bytes.size());
+    }
+    m_notices.StepEnd(ProgressStepType_AcquireUpdateData, kPhaseMs);
+}
+
+void UpdateRun::RunStep(const SFirmwareUpdateStep& step) {
+    const std::uint32_t durationMs = step.expectedDurationMs.value_or(0);
+    const std::size_t chosen = ChooseLanguage(step.descriptions, m_language);
+    m_notices.StepBegin(step.type, durationMs,
+                        chosen < step.descriptions.size() ? step.descriptions[chosen].text : "");
+    switch (step.type) {
+    case ProgressStepType_FeatureWrite:
+        RunFeatureWrite(*m_nodeMap, step);
+        break;
+    case ProgressStepType_FeatureExecute:
+        RunFeatureExecute(*m_nodeMap, step, m_cameraName);
+        break;
+    case ProgressStepType_FeatureAssert:
+        RunFeatureAssert(*m_nodeMap, step, m_cameraName);
+        break;
+    case ProgressStepType_FileUpload: {
+        PartialProgress progress(m_notices, ProgressStepType_FileUpload,
+                                 m_payloads.at(step.fileName).size());
+        UploadFile(*m_nodeMap, step.deviceFileName, m_payloads.at(step.fileName), progress);
+        break;
+    }
+    case ProgressStepType_DeviceReset:
+        m_nodeMap = m_device.DeviceResetWhileUpdatingFirmware(
+            durationMs, step.deviceDiscoveryDelayMs.value_or(0));
+        if (m_nodeMap == nullptr) {
+            GCTHROW(RuntimeException,
+                    "IFirmwareUpdatableDevice::DeviceResetWhileUpdatingFirmware must not return "
+                    "NULL.");
+        }
+        break;
+    default:
+        GCTHROW(LogicalErrorException, "Unknown step type %d in the update procedure.",
+                static_cast<int>(step.type));
+    }
+    m_notices.StepEnd(step.type, durationMs);
+}
+
+void UpdateRun::NotifyError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const GenICam_3_2::GenericException& e) {
+        FWU_LOG_ERROR("Update of camera %s failed: %s", m_cameraName.c_str(), e.GetDescription());
+        m_notices.Error(e);
+    } catch (...) {
+        FWU_LOG_ERROR("Update of camera %s failed with an unknown exception", m_cameraName.c_str());
+        m_notices.Error(GCEXCEPTION(GenericException, "Unknown exception caught."));
+    }
+}
+
+} // namespace GenApi_3_2::Guf
