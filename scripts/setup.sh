@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs (only the missing ones), then
 # configures and builds the given build directory incrementally.
 #   scripts/setup.sh BUILD_DIR [extra cmake arguments...]
+# ZEM_BUILD_TARGETS (space-separated) builds only those targets instead of everything.
 # Build output goes to BUILD_DIR/build.log; it is shown only when the build fails.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -34,7 +35,11 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
         exit 1
     fi
 fi
-if ! cmake --build "$build_dir" -j "$jobs" >"$log" 2>&1; then
+targets=()
+for t in ${ZEM_BUILD_TARGETS:-}; do
+    targets+=(--target "$t")
+done
+if ! cmake --build "$build_dir" -j "$jobs" "${targets[@]}" >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi

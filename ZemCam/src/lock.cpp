@@ -9,8 +9,26 @@ namespace ZemCam {
 namespace Lib {
 
 namespace {
+
 constexpr int kFirstWaitSeconds = 1;
 constexpr int kDoubleBelowSeconds = 30;
+
+// Acquires `mutex` before `deadline`, or gives up. ThreadSanitizer does not see the
+// clock-based timed wait the standard library uses, so its builds poll instead.
+bool lockBefore(std::recursive_timed_mutex& mutex, std::chrono::steady_clock::time_point deadline) {
+#if defined(__SANITIZE_THREAD__)
+    while (!mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        WaitMS(1);
+    }
+    return true;
+#else
+    return mutex.try_lock_until(deadline);
+#endif
+}
+
 } // namespace
 
 void DebugMutex::lock(const char* file, int line) {
@@ -20,7 +38,7 @@ void DebugMutex::lock(const char* file, int line) {
     int waitSeconds = kFirstWaitSeconds;
     for (;;) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
-        if (m_mutex.try_lock_until(deadline)) {
+        if (lockBefore(m_mutex, deadline)) {
             break;
         }
         ZEM_LOG(Warning, "Lock timeout at " << PathToFilename(file) << "(" << line
