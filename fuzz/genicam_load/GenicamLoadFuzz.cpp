@@ -13,14 +13,14 @@ class ZeroPort : public GenApi::IPort {
 public:
     GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
     void Read(void* buffer, int64_t, int64_t length) override {
-        if (length < 0 || length > 4096) {
+        if (buffer == nullptr || length < 1 || length > 4096) {
             GCTHROW(AccessException, "transfer of %lld bytes refused",
                     static_cast<long long>(length));
         }
         std::memset(buffer, 0, static_cast<std::size_t>(length));
     }
-    void Write(const void*, int64_t, int64_t length) override {
-        if (length < 0 || length > 4096) {
+    void Write(const void* buffer, int64_t, int64_t length) override {
+        if (buffer == nullptr || length < 1 || length > 4096) {
             GCTHROW(AccessException, "transfer of %lld bytes refused",
                     static_cast<long long>(length));
         }

@@ -139,8 +139,8 @@ bool MemoryImage::Load(const std::string& spec, std::string& error) {
 }
 
 void MemoryImage::Read(void* buffer, int64_t address, int64_t length) {
-    if (length < 0) {
-        GCTHROW(InvalidArgumentException, "negative read length");
+    if (buffer == nullptr || length < 1) {
+        GCTHROW(InvalidArgumentException, "read of %lld bytes", static_cast<long long>(length));
     }
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::memset(out, 0, static_cast<std::size_t>(length));

@@ -116,6 +116,17 @@ TEST(BadInputDepth, SharedSubgraphsAreEvaluatedOncePerRead) {
     EXPECT_EQ(k0->GetValue(), std::int64_t{1} << levels);
 }
 
+TEST(BadInputRegisters, ZeroLengthRegistersMakeNoTransfer) {
+    enginetest::Camera cam(R"(<Register Name="G"><Address>0</Address><Length>0</Length>
+        <AccessMode>RW</AccessMode><pPort>Device</pPort></Register>
+        <StringReg Name="S"><Address>0</Address><Length>0</Length><AccessMode>RW</AccessMode>
+        <pPort>Device</pPort></StringReg>)");
+    EXPECT_THROW(cam.as<IValue>("G")->ToString(), GenICam::RuntimeException);
+    EXPECT_THROW(cam.as<IString>("S")->GetValue(), GenICam::RuntimeException);
+    EXPECT_THROW(cam.as<IString>("S")->SetValue(""), GenICam::RuntimeException);
+    EXPECT_EQ(cam.port.reads + cam.port.writes, 0);
+}
+
 // Zip archives written with libzip to a file, then handed over from memory.
 std::string makeZip(const std::vector<std::pair<std::string, std::string>>& members) {
     std::string path = ::testing::TempDir() + "genicam_engine_test.zip";

@@ -4,6 +4,7 @@
 
 #include <GCBase/Exception.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <limits>
@@ -580,6 +581,10 @@ std::int64_t Engine::registerAddress(Id id) {
 
 void Engine::readRegister(Id id, std::uint8_t* buf, std::int64_t len, bool ignoreCache) {
     const Node& n = node(id);
+    if (len < 1) {
+        GCTHROW(RuntimeException, "Node '%s': a transfer of %lld bytes is not possible",
+                name(id).c_str(), static_cast<long long>(len));
+    }
     std::int64_t address = registerAddress(id);
     Cache& c = m_cache[id];
     if (n.caching != NoCache && !ignoreCache && c.valid && c.address == address &&
@@ -603,6 +608,10 @@ void Engine::readRegister(Id id, std::uint8_t* buf, std::int64_t len, bool ignor
 
 void Engine::writeRegister(Id id, const std::uint8_t* buf, std::int64_t len) {
     const Node& n = node(id);
+    if (len < 1) {
+        GCTHROW(RuntimeException, "Node '%s': a transfer of %lld bytes is not possible",
+                name(id).c_str(), static_cast<long long>(len));
+    }
     std::int64_t address = registerAddress(id);
     IPort* port = n.port == kNone ? nullptr : m_ports[n.port];
     if (port == nullptr) {
@@ -1029,7 +1038,7 @@ void Engine::setString(Id id, const std::string& v, bool verify) {
                     name(id).c_str(), v.size(), static_cast<long long>(len));
         }
         std::vector<std::uint8_t> buf(static_cast<std::size_t>(len), 0);
-        std::memcpy(buf.data(), v.data(), v.size());
+        std::copy(v.begin(), v.end(), buf.begin());
         writeRegister(id, buf.data(), len);
         return;
     }
