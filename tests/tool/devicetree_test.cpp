@@ -14,7 +14,9 @@ struct TreeCase {
     const char* expected; // file in tests/tool/expected
 };
 
-void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.expected; }
+void PrintTo(const TreeCase& c, std::ostream* os) {
+    *os << c.expected;
+}
 
 class DeviceTree : public ::testing::TestWithParam<TreeCase> {};
 
