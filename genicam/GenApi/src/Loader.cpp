@@ -342,6 +342,11 @@ private:
         return kPendingBit | static_cast<Id>(m_pending.size() - 1);
     }
 
+    struct Counts {
+        std::size_t nodes = 0;
+        std::size_t references = 0;
+    };
+    void count(const pugi::xml_node& parent, int depth, Counts& counts) const;
     void walk(const pugi::xml_node& parent, int depth);
     Id addNode(const pugi::xml_node& e, Kind kind);
     void registerName(Id id, const std::string& name);
@@ -467,12 +472,13 @@ void Loader::load(char* xml, std::size_t size) {
                 "Invalid camera description: the root element is '%s', not RegisterDescription",
                 root ? root.name() : "");
     }
-    std::size_t estimate = 0;
-    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-        ++estimate;
-    }
-    m_store.nodes.reserve(estimate + estimate / 4);
-    m_store.strings.reserve(estimate * 4);
+    // Size the store once: growing a vector of nodes by doubling would keep two copies
+    // alive at the peak.
+    Counts counts;
+    count(root, 0, counts);
+    m_store.nodes.reserve(counts.nodes);
+    m_store.strings.reserve(counts.nodes * 3 + 16);
+    m_pending.reserve(counts.references);
     walk(root, 0);
     // Everything left to do works on the store and on names that point into the text
     // buffer, not into the document tree: free the tree before linking adds its own data.
@@ -480,6 +486,42 @@ void Loader::load(char* xml, std::size_t size) {
     link();
     checkCycles();
     markFeatures();
+}
+
+void Loader::count(const pugi::xml_node& parent, int depth, Counts& counts) const {
+    if (depth > kMaxGroupDepth) {
+        return; // walk() reports it
+    }
+    for (pugi::xml_node e = parent.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element) {
+            continue;
+        }
+        Elem el = classify(e);
+        Kind kind;
+        if (el == Elem::Group) {
+            count(e, depth + 1, counts);
+            continue;
+        }
+        bool structReg = el == Elem::StructReg;
+        if (!structReg && !nodeKindOf(el, kind)) {
+            continue;
+        }
+        counts.nodes += structReg ? 0 : 1;
+        for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+            const char* name = c.name();
+            if (name[0] == 'p' && name[1] >= 'A' && name[1] <= 'Z') {
+                ++counts.references;
+            }
+            Elem ce = classify(c);
+            if (ce == Elem::EnumEntry || ce == Elem::StructEntry) {
+                ++counts.nodes;
+                for (pugi::xml_node g = c.first_child(); g; g = g.next_sibling()) {
+                    const char* gn = g.name();
+                    counts.references += gn[0] == 'p' && gn[1] >= 'A' && gn[1] <= 'Z';
+                }
+            }
+        }
+    }
 }
 
 void Loader::walk(const pugi::xml_node& parent, int depth) {
