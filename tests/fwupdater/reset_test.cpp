@@ -1,0 +1,131 @@
+// Resetting the camera in the middle of an update and finding it again: the reports, the
+// wait, and the three attempts to reopen it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UpdateContext.h"
+#include "support.h"
+
+namespace fwu_test {
+namespace {
+
+using GenApi::IFirmwareUpdatableDevice;
+using GenApi::IFirmwareUpdateProgressObserver;
+using ZemCam::Result;
+using Entries = std::vector<std::pair<std::string, int>>;
+
+class Reset : public ::testing::Test {
+protected:
+    void Start(int downtimeMs) {
+        m_tree = std::make_unique<Tree>(m_sim, Scenario(downtimeMs));
+        ASSERT_TRUE(m_tree->Ok());
+        m_record = std::make_unique<ZemCam::FWUpdater>(m_files.One("one.guf").c_str(), 0, nullptr);
+        ASSERT_TRUE(m_record->IsValid());
+        m_sim.ResetCounters();
+    }
+
+    // An update that opens the camera, resets it once and checks the node map it gets.
+    Result RunReset(std::uint32_t resetDuration, std::uint32_t waitAfterReset,
+                    bool withCallback = true) {
+        return ZemCam::Lib::RunUpdate(
+            m_record.get(), m_tree->Iface(), 0, withCallback ? Recorder::Callback : nullptr,
+            &m_recorder,
+            [&](IFirmwareUpdatableDevice& device, const GenApi::CFirmwareUpdateInfo&,
+                IFirmwareUpdateProgressObserver&) {
+                device.PrepareForFirmwareUpdate();
+                GenApi::INodeMap* nodeMap =
+                    device.DeviceResetWhileUpdatingFirmware(resetDuration, waitAfterReset);
+                m_nodeMapReturned = nodeMap != nullptr;
+                m_sameAsAsked = nodeMap == device.GetNodeMapOfDeviceToUpdate();
+            });
+    }
+
+    Sim m_sim;
+    std::unique_ptr<Tree> m_tree;
+    Files m_files;
+    std::unique_ptr<ZemCam::FWUpdater> m_record;
+    Recorder m_recorder;
+    bool m_nodeMapReturned = false;
+    bool m_sameAsAsked = false;
+};
+
+TEST_F(Reset, ResetsWaitsAndReopensTheCamera) {
+    Start(40);
+    LogCapture log(ZemCam::Debug);
+    EXPECT_EQ(RunReset(1234, 150), ZemCam::OK);
+    EXPECT_TRUE(m_nodeMapReturned);
+    EXPECT_TRUE(m_sameAsAsked);
+    EXPECT_EQ(m_recorder.Of(ZemCam::Progress), (Entries{{"Resetting device", 1234},
+                                                        {"Waiting after device reset", 150},
+                                                        {"Searching device", 0}}));
+    EXPECT_EQ(m_recorder.reports.back().type, ZemCam::Success);
+    EXPECT_GE(m_recorder.MsBetween(m_recorder.Find("Waiting after device reset"),
+                                   m_recorder.Find("Searching device")),
+              150);
+    EXPECT_EQ(m_sim.Counters().resets, 1u);
+    EXPECT_EQ(m_sim.Counters().opens, 2u);
+    EXPECT_TRUE(log.Has(ZemCam::Debug, "Device #0:0 FWUpdate -- device reset OK"));
+    EXPECT_EQ(log.Count("open fail"), 0);
+}
+
+TEST_F(Reset, WithoutAWaitTheCameraIsStillClosedAndReopened) {
+    Start(0);
+    EXPECT_EQ(RunReset(0, 0), ZemCam::OK);
+    EXPECT_TRUE(m_nodeMapReturned);
+    EXPECT_EQ(m_sim.Counters().opens, 2u);
+    EXPECT_EQ(m_recorder.Of(ZemCam::Progress), (Entries{{"Resetting device", 0},
+                                                        {"Waiting after device reset", 0},
+                                                        {"Searching device", 0}}));
+}
+
+TEST_F(Reset, ACameraThatIsLateIsFoundAtALaterAttempt) {
+    // Away for 150 ms and looked for at once: the first attempt fails, the third (after two
+    // pauses of 100 ms) finds it at the latest.
+    Start(150);
+    LogCapture log(ZemCam::Error);
+    EXPECT_EQ(RunReset(0, 0, false), ZemCam::OK);
+    EXPECT_TRUE(m_nodeMapReturned);
+    const int failed = log.Count("Device #0:0 open fail");
+    EXPECT_GE(failed, 1);
+    EXPECT_LE(failed, 2);
+    EXPECT_TRUE(m_recorder.reports.empty());
+}
+
+TEST_F(Reset, ACameraThatNeverComesBackIsTriedThreeTimes) {
+    Start(40);
+    ASSERT_EQ(m_sim.SetDeviceFaults(R"({"reset": "neverReturns"})"), 0);
+    LogCapture log(ZemCam::Debug);
+    EXPECT_EQ(RunReset(500, 50), ZemCam::IOError);
+    EXPECT_FALSE(m_nodeMapReturned);
+    const int searching = m_recorder.Find("Searching device");
+    ASSERT_GE(searching, 0);
+    ASSERT_EQ(static_cast<std::size_t>(searching) + 2, m_recorder.reports.size());
+    const Report& last = m_recorder.reports.back();
+    EXPECT_EQ(last.type, ZemCam::Failure);
+    EXPECT_EQ(last.text, "Failed to open device after reset -- IOError");
+    // Three attempts with two pauses of 100 ms between them.
+    EXPECT_EQ(log.Count("Device #0:0 open fail"), 3);
+    EXPECT_GE(m_recorder.MsBetween(searching, searching + 1), 200);
+    EXPECT_TRUE(log.Has(ZemCam::Debug, "Device #0:0 FWUpdate -- open device fail error=IOError"));
+    EXPECT_EQ(m_sim.Counters().opens, 1u);
+}
+
+TEST_F(Reset, AResetCommandThatFailsEndsTheUpdateWithoutWaiting) {
+    Start(40);
+    ASSERT_EQ(m_sim.SetDeviceFaults(R"({"reset": "fails"})"), 0);
+    EXPECT_EQ(RunReset(500, 5000), ZemCam::AccessError);
+    EXPECT_EQ(m_recorder.Of(ZemCam::Progress), (Entries{{"Resetting device", 500}}));
+    EXPECT_EQ(m_recorder.Of(ZemCam::Failure), (Entries{{"Failed to reset device", 0}}));
+    EXPECT_EQ(m_sim.Counters().opens, 1u);
+    // The device was closed at the end of the update.
+    Result result = ZemCam::UnknownError;
+    m_tree->Open(0, &result);
+    EXPECT_EQ(result, ZemCam::OK);
+}
+
+} // namespace
+} // namespace fwu_test

@@ -1,0 +1,150 @@
+// Shared by the update tests: the simulated producer with one camera, an open interface on
+// it, update files for that camera, a recording update callback and the log as text.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZemCam/ZemCam.h"
+#include "ZemSim/ZemSimControl.h"
+#include "tempdir.h"
+
+namespace fwu_test {
+
+// The camera every test updates: a ZC-2040M from Zemtec running 1.0.0.
+constexpr const char* kModel = "ZC-2040M";
+constexpr const char* kOldVersion = "1.0.0";
+
+// A scenario of one interface with that camera at index 0 and a second camera at index 1;
+// `faults` holds the camera's faults object (JSON) and `extra` further members of it.
+std::string Scenario(int resetDowntimeMs = 40, const std::string& extra = "");
+
+// The simulated producer loaded with dlopen for its control functions.
+class Sim {
+public:
+    Sim();
+    ~Sim();
+    Sim(const Sim&) = delete;
+    Sim& operator=(const Sim&) = delete;
+
+    bool Loaded() const { return m_handle != nullptr; }
+    int32_t SetScenario(const std::string& json) const;
+    int32_t SetDeviceFaults(const std::string& json, uint32_t devIndex = 0) const;
+    ZemSimCounters Counters(uint32_t devIndex = 0) const;
+    void ResetCounters(uint32_t devIndex = 0) const;
+
+private:
+    template <typename Fn>
+    Fn Symbol(const char* name) const {
+        return reinterpret_cast<Fn>(m_handle ? dlsym(m_handle, name) : nullptr);
+    }
+    void* m_handle;
+};
+
+// A transport on the simulated producer with interface 0 open and both lists read, after
+// the scenario was set.
+class Tree {
+public:
+    Tree(const Sim& sim, const std::string& scenario);
+    ~Tree();
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    bool Ok() const { return m_ok; }
+    ZemCam::Interface* Iface() const { return m_interface.get(); }
+    std::unique_ptr<ZemCam::Device> Open(int index, ZemCam::Result* result) const;
+    // The camera's DeviceVersion as it reports it now ("" when it cannot be opened).
+    std::string DeviceVersion(int index = 0) const;
+
+private:
+    bool m_ok = false;
+    std::unique_ptr<ZemCam::Transport> m_transport;
+    std::unique_ptr<ZemCam::Interface> m_interface;
+};
+
+// What goes into an update file for the camera.
+struct UpdatePlan {
+    std::string version = "1.1.0";   // the image's DeviceVersion and the record's Version
+    std::string model = kModel;      // the image's model and the condition on it
+    std::string assertVersion = "";  // FeatureAssert pattern's version; "" = `version`
+    bool upload = true;              // a FileUpload step
+    bool brokenImage = false;        // an image the camera refuses at Close
+    std::size_t payloadSize = 20000; // image payload bytes
+    bool reset = true;               // a DeviceReset step
+    int resetDurationMs = 700;       // its ExpectedDurationMs
+    int discoveryDelayMs = 120;      // its DeviceDiscoveryDelayMs
+    std::string uploadDescription = "Transfer the image";
+};
+
+// The Control.xml text of one procedure "p<n>" and its update.
+std::string ProcedureXml(const UpdatePlan& plan, int n);
+std::string UpdateXml(const UpdatePlan& plan, int n, const std::string& extraEntries = "");
+// A whole Control.xml from procedure and update texts.
+std::string ControlXml(const std::string& procedures, const std::string& updates);
+// The firmware image the plan uploads.
+std::string Image(const UpdatePlan& plan);
+
+// A folder of update files for one test.
+class Files {
+public:
+    // Writes an update file with the given Control.xml and the images of `plans` (as
+    // images/p<n>.bin) and returns its path.
+    std::string Write(const std::string& name, const std::string& controlXml,
+                      const std::vector<UpdatePlan>& plans) const;
+    // An update file with one update of `plan`.
+    std::string One(const std::string& name, const UpdatePlan& plan = UpdatePlan()) const;
+    std::string Path(const std::string& name) const { return m_dir.File(name); }
+
+private:
+    zemtest::TempDir m_dir;
+};
+
+// One report of an update, with its time since the recorder was made.
+struct Report {
+    ZemCam::FWUpdateCallbackType type;
+    std::string text;
+    int value;
+    std::chrono::steady_clock::duration at;
+};
+
+class Recorder {
+public:
+    Recorder() : m_start(std::chrono::steady_clock::now()) {}
+    static void Callback(ZemCam::FWUpdateCallbackType type, const char* text, int value,
+                         void* userData);
+    std::vector<Report> reports;
+    // The reports of `type`, as (text, value).
+    std::vector<std::pair<std::string, int>> Of(ZemCam::FWUpdateCallbackType type) const;
+    // Index of the first report with `text`, or -1.
+    int Find(const std::string& text) const;
+    long MsBetween(int from, int to) const;
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// Opens the log at `level` into a temporary file for the life of the object.
+class LogCapture {
+public:
+    explicit LogCapture(ZemCam::LogLevel level);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Lines() const;
+    // Whether the log has the line "<level>,,,,"<text>"".
+    bool Has(ZemCam::LogLevel level, const std::string& text) const;
+    // How many lines hold `text`.
+    int Count(const std::string& text) const;
+
+private:
+    zemtest::TempDir m_dir;
+    std::string m_path;
+};
+
+} // namespace fwu_test
