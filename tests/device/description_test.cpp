@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -275,6 +276,40 @@ TEST_F(Description, DuplicateNamesKeepTheFirst) {
     EXPECT_EQ(device->GetFeature(device->GetFeatureIndex("Gain"))->GetValue(&gain), OK);
     EXPECT_EQ(gain, 1); // the Standard one, listed first
     EXPECT_TRUE(log.HasStart(Info, "Device #0:0 NodeList count="));
+}
+
+// Floats read as integers are truncated toward zero; beyond what a long holds they end
+// at its limits.
+TEST_F(Description, FloatsReadAsIntegers) {
+    const std::string scenario = CameraWithFile(DataPath("values.xml"));
+    Tree tree(sim, &scenario);
+    ASSERT_TRUE(tree.Ok());
+    Result result = UnknownError;
+    auto device = tree.Open(0, true, &result);
+    ASSERT_EQ(result, OK);
+    const struct {
+        const char* name;
+        long value;
+        long max;
+    } cases[] = {
+        {"Negative", -2, 10},
+        {"Huge", std::numeric_limits<long>::max(), std::numeric_limits<long>::max()},
+        {"Tiny", std::numeric_limits<long>::min(), std::numeric_limits<long>::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Feature* f = device->GetFeature(device->GetFeatureIndex(c.name));
+        long v = 0;
+        EXPECT_EQ(f->GetValue(&v), OK);
+        EXPECT_EQ(v, c.value);
+        long max = 0;
+        EXPECT_EQ(f->GetMax(&max), OK);
+        EXPECT_EQ(max, c.max);
+    }
+    EXPECT_EQ(device->GetFeature(device->GetFeatureIndex("Negative"))->SetValue(-3L), OK);
+    double d = 0;
+    EXPECT_EQ(device->GetFeature(device->GetFeatureIndex("Negative"))->GetValue(&d), OK);
+    EXPECT_EQ(d, -3.0);
 }
 
 // The cache, for a plain and a zipped description: a miss reads the whole file and
