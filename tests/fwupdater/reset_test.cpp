@@ -20,8 +20,9 @@ using Entries = std::vector<std::pair<std::string, int>>;
 
 class Reset : public ::testing::Test {
 protected:
-    void Start(int downtimeMs) {
-        m_tree = std::make_unique<Tree>(m_sim, Scenario(downtimeMs));
+    void Start(int downtimeMs, const std::string& extra = "") {
+        m_tree.reset();
+        m_tree = std::make_unique<Tree>(m_sim, Scenario(downtimeMs, extra));
         ASSERT_TRUE(m_tree->Ok());
         m_record = std::make_unique<ZemCam::FWUpdater>(m_files.One("one.guf").c_str(), 0, nullptr);
         ASSERT_TRUE(m_record->IsValid());
@@ -125,6 +126,44 @@ TEST_F(Reset, AResetCommandThatFailsEndsTheUpdateWithoutWaiting) {
     Result result = ZemCam::UnknownError;
     m_tree->Open(0, &result);
     EXPECT_EQ(result, ZemCam::OK);
+}
+
+// A reset command whose completion can be read: it must report done with success, and within
+// a limit, or the update fails before any wait.
+TEST_F(Reset, AResetCommandMustReportDoneWithSuccess) {
+    struct Case {
+        const char* name;
+        std::pair<std::string, std::string> change;
+        Result result;
+        uint64_t resets;
+    };
+    const Case cases[] = {
+        // The camera goes away at once, so the completion can no longer be read.
+        {"unreadable completion",
+         {"<AccessMode>WO</AccessMode>", "<AccessMode>RW</AccessMode>"},
+         ZemCam::AccessError,
+         1},
+        // A register that keeps the command value: never done.
+        {"never done",
+         {"<pValue>DeviceResetReg</pValue>", "<pValue>DeviceTemperatureSelectorReg</pValue>"},
+         ZemCam::Timeout,
+         0},
+    };
+    const int limit = ZemCam::Lib::g_resetDoneLimitMs.exchange(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zemtest::TempDir dir;
+        const std::string description = DescriptionWith(dir, {c.change});
+        ASSERT_FALSE(description.empty());
+        Start(40, description);
+        m_recorder.reports.clear();
+        EXPECT_EQ(RunReset(300, 5000), c.result);
+        EXPECT_EQ(m_recorder.Of(ZemCam::Progress), (Entries{{"Resetting device", 300}}));
+        EXPECT_EQ(m_recorder.Of(ZemCam::Failure), (Entries{{"Failed to reset device", 0}}));
+        EXPECT_EQ(m_sim.Counters().resets, c.resets);
+        EXPECT_EQ(m_sim.Counters().opens, 1u);
+    }
+    ZemCam::Lib::g_resetDoneLimitMs = limit;
 }
 
 } // namespace

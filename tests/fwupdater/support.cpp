@@ -40,6 +40,22 @@ std::string Scenario(int resetDowntimeMs, const std::string& extra) {
     return json.str();
 }
 
+std::string DescriptionWith(const zemtest::TempDir& dir,
+                            const std::vector<std::pair<std::string, std::string>>& replacements) {
+    std::string xml =
+        zemtest::ReadFile(zemtest::SourceDir() + "/sim/descriptions/ZemSimCamera.xml");
+    for (const auto& [from, to] : replacements) {
+        std::size_t at = xml.find(from);
+        if (at == std::string::npos) {
+            return "";
+        }
+        for (; at != std::string::npos; at = xml.find(from, at + to.size())) {
+            xml.replace(at, from.size(), to);
+        }
+    }
+    return R"("description": {"file": ")" + dir.Write("Camera.xml", xml) + "\"}";
+}
+
 Sim::Sim() : m_handle(dlopen(SimPath().c_str(), RTLD_NOW)) {}
 
 Sim::~Sim() {

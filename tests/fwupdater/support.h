@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZemCam/ZemCam.h"
@@ -23,6 +24,11 @@ constexpr const char* kOldVersion = "1.0.0";
 // A scenario of one interface with that camera at index 0 and a second camera at index 1;
 // `faults` holds the camera's faults object (JSON) and `extra` further members of it.
 std::string Scenario(int resetDowntimeMs = 40, const std::string& extra = "");
+
+// The camera's own description with every occurrence of each `from` text replaced by its `to`
+// text, written to `dir`, as the scenario member that serves it; "" when `from` is missing.
+std::string DescriptionWith(const zemtest::TempDir& dir,
+                            const std::vector<std::pair<std::string, std::string>>& replacements);
 
 // The simulated producer loaded with dlopen for its control functions.
 class Sim {

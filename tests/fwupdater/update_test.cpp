@@ -223,20 +223,11 @@ TEST_F(Update, FaultsEndInFailureWithWholeFirmware) {
 }
 
 TEST_F(Update, ACameraWithoutAResetCommandIsNotReset) {
-    // The camera's own description with its reset command renamed.
-    std::string xml =
-        zemtest::ReadFile(zemtest::SourceDir() + "/sim/descriptions/ZemSimCamera.xml");
-    ASSERT_FALSE(xml.empty());
-    for (std::size_t at = xml.find(">DeviceReset<"); at != std::string::npos;
-         at = xml.find(">DeviceReset<")) {
-        xml.replace(at, 13, ">DeviceRestart<");
-    }
-    const std::size_t command = xml.find("<Command Name=\"DeviceReset\"");
-    ASSERT_NE(command, std::string::npos);
-    xml.replace(command, 27, "<Command Name=\"DeviceRestart\"");
     zemtest::TempDir dir;
-    const std::string description = dir.Write("NoReset.xml", xml);
-    Start(Scenario(40, R"("description": {"file": ")" + description + "\"}"));
+    const std::string description = DescriptionWith(
+        dir, {{"DeviceReset<", "DeviceRestart<"}, {"\"DeviceReset\"", "\"DeviceRestart\""}});
+    ASSERT_FALSE(description.empty());
+    Start(Scenario(40, description));
 
     Recorder recorder;
     m_sim.ResetCounters();
