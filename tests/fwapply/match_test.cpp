@@ -6,6 +6,8 @@
 
 #include "DeviceImpl.h"
 #include "GCBase/Exception.h"
+#include "Log/CLog.h"
+#include "Log/LoggerFactory.h"
 #include "support.h"
 
 namespace fwapply {
@@ -89,6 +91,47 @@ TEST_F(MatchTest, InvalidRecordAndMissingNodeMap) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_THROW(updater.FirmwareUpdateMatchesDevice(nullptr, records[0]),
                  GenICam::InvalidArgumentException);
+}
+
+// Why an update does not fit a camera can be read in the log: every condition checked, with
+// the value read, the pattern and the result.
+TEST_F(MatchTest, ConditionsAreLoggedAtDebugLevel) {
+    const std::string log = dir.File("fwu.log");
+    ASSERT_TRUE(GenICam::CLog::GetLoggerFactory()->ConfigureFromString(
+        ("log4cpp.rootCategory=ERROR, F\n"
+         "log4cpp.category.FirmwareUpdater=DEBUG\n"
+         "log4cpp.appender.F=org.apache.log4cpp.FileAppender\n"
+         "log4cpp.appender.F.fileName=" +
+         log +
+         "\n"
+         "log4cpp.appender.F.layout=org.apache.log4cpp.PatternLayout\n"
+         "log4cpp.appender.F.layout.ConversionPattern=%p %c: %m%n\n")
+            .c_str()));
+    const MatchCase cases[] = {
+        {R"(<Condition Feature="DeviceVendorName">^Zemtec$</Condition>)"
+         R"(<Condition Feature="NoSuchFeature">x</Condition>)"
+         R"(<Condition Feature="DeviceModelName">never read</Condition>)",
+         false},
+        {R"(<Condition Feature="DeviceModelName">^ZC-5120C$</Condition>)", false},
+    };
+    for (const auto& record : ReadRecords(WriteGuf(dir, "log.guf", UpdatesFor(cases, 2), {}))) {
+        EXPECT_FALSE(updater.FirmwareUpdateMatchesDevice(NodeMap(), record));
+    }
+    GenICam::CLog::GetLoggerFactory()->ConfigureFromString("log4cpp.rootCategory=ERROR\n");
+    const std::string text = zemtest::ReadFile(log);
+    EXPECT_NE(text.find("DEBUG FirmwareUpdater: Condition on feature 'DeviceVendorName': value "
+                        "'Zemtec', pattern '^Zemtec$': true\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("DEBUG FirmwareUpdater: Condition on feature 'NoSuchFeature' (pattern "
+                        "'x'): feature not read (no such feature): false\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("never read"), std::string::npos) << text;
+    EXPECT_NE(text.find("DEBUG FirmwareUpdater: Condition on feature 'DeviceModelName': value "
+                        "'ZC-2040M', pattern '^ZC-5120C$': false\n"),
+              std::string::npos)
+        << text;
 }
 
 // Catastrophic backtracking over the camera's manufacturer text must end (as no match) at
