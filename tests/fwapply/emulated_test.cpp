@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 
 #include "GenApi/GenApi.h"
 #include "support.h"
@@ -229,6 +230,77 @@ TEST_F(EmulatedTest, CommandThatNeverFinishesTimesOut) {
     // Polled about every 10 ms, not in a busy loop.
     EXPECT_LE(device.port.slowPolls, 40);
     EXPECT_GE(device.port.slowPolls, 2);
+}
+
+// A device side failing with a non-GenICam exception: the observer hears of it as an unknown
+// exception, the device is cleaned up, and the caller gets the original exception.
+TEST_F(EmulatedTest, ForeignExceptionsReachTheCallerUnchanged) {
+    struct FailingDevice : EmulatedDevice {
+        FailingDevice() : EmulatedDevice(256) {}
+        void PrepareForFirmwareUpdate() override { throw std::logic_error("no camera"); }
+        void CleanupAfterFirmwareUpdate() override { ++cleanups; }
+        GenICam::gcstring GetDisplayName() override { throw std::runtime_error("no name"); }
+        int cleanups = 0;
+    } device;
+    Trace trace;
+    Recorder recorder(trace);
+    EXPECT_THROW(updater.ApplyUpdate(&device, Record(kUpload, "x"), &recorder), std::logic_error);
+    EXPECT_EQ(trace, Trace{"Error Unknown exception caught."});
+    EXPECT_EQ(device.cleanups, 1);
+}
+
+// Step notices are information: an observer failing in them does not stop the update.
+// Begin is part of the update: failing there stops it before the device is touched.
+TEST_F(EmulatedTest, ObserverFailures) {
+    struct ThrowingObserver : Recorder {
+        using Recorder::Recorder;
+        void OnFirmwareUpdateBegin(const GenApi::CFirmwareUpdateInfo& info,
+                                   uint32_t totalMs) override {
+            Recorder::OnFirmwareUpdateBegin(info, totalMs);
+            if (failBegin) {
+                GCTHROW(AccessException, "observer refuses");
+            }
+        }
+        void OnFirmwareUpdateProgressStepBegin(GenApi::EFirmwareUpdateProgressStepType, uint32_t,
+                                               const char*) override {
+            throw 42;
+        }
+        void OnFirmwareUpdateProgressStepPartialProgress(GenApi::EFirmwareUpdateProgressStepType,
+                                                         double) override {
+            throw std::runtime_error("partial");
+        }
+        bool failBegin = false;
+    };
+    const auto record = Record(kUpload, Payload(3000));
+    Trace trace;
+    ThrowingObserver observer(trace);
+    EmulatedDevice device(256);
+    updater.ApplyUpdate(&device, record, &observer);
+    EXPECT_EQ(trace.back(), "End");
+    EXPECT_EQ(device.port.file.size(), 3000u);
+
+    trace.clear();
+    observer.failBegin = true;
+    EmulatedDevice untouched(256);
+    EXPECT_THROW(updater.ApplyUpdate(&untouched, record, &observer), GenICam::AccessException);
+    EXPECT_EQ(trace, (Trace{"Begin 20", "Error observer refuses"}));
+    EXPECT_TRUE(untouched.port.writes.empty());
+}
+
+// A device file the camera does not offer is reported as the selector reports it.
+TEST_F(EmulatedTest, UnknownDeviceFile) {
+    EmulatedDevice device(256);
+    try {
+        updater.ApplyUpdate(&device, Record(R"(<FileUpload><Description>u</Description>
+            <DeviceFileName>Firmware9</DeviceFileName><FileName>fw.bin</FileName></FileUpload>)",
+                                            "x"));
+        ADD_FAILURE() << "the update succeeded";
+    } catch (const GenICam::InvalidArgumentException& e) {
+        EXPECT_STREQ(e.GetDescription(),
+                     "Feature 'FileSelector' : cannot convert value 'Firmware9', the value is "
+                     "invalid.");
+    }
+    EXPECT_TRUE(device.port.writes.empty());
 }
 
 } // namespace

@@ -74,8 +74,8 @@ public:
         }
     }
 
+    // The file must have been selected.
     void Open() {
-        m_access.selector->FromString(m_fileName, true);
         m_access.openMode->FromString("Write", true);
         m_access.operationSelector->FromString("Open", true);
         Execute();
@@ -149,6 +149,9 @@ void UploadFile(INodeMap& nodeMap, const std::string& deviceFileName,
              "FileAccessBuffer is " + std::to_string(bufferLength) + " bytes long");
     }
 
+    // A file the device does not offer is the file's mistake, reported as the selector
+    // reports it.
+    access.selector->FromString(deviceFileName.c_str(), true);
     Uploader uploader(access, deviceFileName);
     try {
         uploader.Open();
