@@ -66,7 +66,8 @@ Sim::~Sim() {
 }
 
 int32_t Sim::SetScenario(const std::string& json) const {
-    return Symbol<PZemSim_SetScenario>("ZemSim_SetScenario")(json.c_str(), nullptr);
+    return Symbol<PZemSim_SetScenario>("ZemSim_SetScenario")(json.empty() ? nullptr : json.c_str(),
+                                                             nullptr);
 }
 
 int32_t Sim::SetDeviceFaults(const std::string& json, uint32_t devIndex) const {

@@ -39,6 +39,7 @@ public:
     Sim& operator=(const Sim&) = delete;
 
     bool Loaded() const { return m_handle != nullptr; }
+    // Replaces the scenario; "" sets the built-in one.
     int32_t SetScenario(const std::string& json) const;
     int32_t SetDeviceFaults(const std::string& json, uint32_t devIndex = 0) const;
     ZemSimCounters Counters(uint32_t devIndex = 0) const;

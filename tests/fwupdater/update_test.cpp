@@ -105,6 +105,20 @@ TEST_F(Update, IsRefusedWithoutAnOpenInterface) {
     EXPECT_TRUE(recorder.reports.empty());
 }
 
+TEST_F(Update, ADeviceThatCannotBeOpenedIsNotUpdated) {
+    Start();
+    Result result = ZemCam::UnknownError;
+    std::unique_ptr<ZemCam::Device> held = m_tree->Open(0, &result);
+    ASSERT_EQ(result, ZemCam::OK);
+    Recorder recorder;
+    EXPECT_EQ(Exec(m_files.One("update.guf"), &recorder), ZemCam::StillOpened);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].type, ZemCam::Failure);
+    EXPECT_EQ(recorder.reports[0].text, "Failed to open device -- StillOpened");
+    held.reset();
+    EXPECT_EQ(m_tree->DeviceVersion(), kOldVersion);
+}
+
 TEST_F(Update, AFileThatNoLongerHoldsTheRecordIsNotApplied) {
     Start();
     LogCapture log(ZemCam::Error);
