@@ -170,7 +170,8 @@ void UploadFile(INodeMap& nodeMap, const std::string& deviceFileName,
         cause = e.GetDescription();
     }
 
-    // The file is closed after a failed write too, so the device drops what it received.
+    // The file is closed after a failed write too: the device is not left with an open file,
+    // and a camera that checks its image at the close drops the incomplete one.
     std::optional<std::string> closeCause;
     try {
         uploader.Close();
