@@ -11,3 +11,10 @@ void PrintLine(const std::string& text) {
         g_OutStream->flush();
     }
 }
+
+void PrintText(const std::string& text) {
+    if (g_OutStream) {
+        *g_OutStream << text;
+        g_OutStream->flush();
+    }
+}

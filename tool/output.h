@@ -11,3 +11,6 @@ extern bool g_IsInteractive;
 
 // Prints `text` as one line on g_OutStream, ends it and flushes; nothing when null.
 void PrintLine(const std::string& text);
+
+// Prints `text` without ending the line, and flushes; nothing when null.
+void PrintText(const std::string& text);

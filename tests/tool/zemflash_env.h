@@ -1,0 +1,37 @@
+// Runs the real zemflash against the simulated producer, with a home folder and camera
+// state of the test's own, from the build folder so that paths print short.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "tempdir.h"
+
+namespace zemtest {
+
+class ZemflashEnv {
+public:
+    ZemflashEnv() {
+        options.directory = BuildDir();
+        options.setEnv["ZEMCAM_CTI"] = BuildDir() + "/sim/zemsim.cti";
+        options.setEnv["HOME"] = home.Path();
+        options.setEnv["ZEMSIM_STATE"] = home.File("state");
+        options.unsetEnv = {"ZEMSIM_SCENARIO", "ZEMCAM_LOG4CPP_CONFIG"};
+    }
+    // Uses tests/tool/scenarios/NAME instead of the built-in scenario.
+    void Scenario(const std::string& name) {
+        options.setEnv["ZEMSIM_SCENARIO"] = SourceDir() + "/tests/tool/scenarios/" + name;
+    }
+    ProcessResult Run(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), BuildDir() + "/zemflash");
+        ProcessOptions o = options;
+        o.input = input;
+        return RunProcess(args, o);
+    }
+
+    TempDir home;
+    ProcessOptions options;
+};
+
+} // namespace zemtest

@@ -1,0 +1,105 @@
+// --file-info: the records of update files and the devices each record fits.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZemCam/ZemCam.h"
+#include "location.h"
+#include "operations.h"
+#include "output.h"
+
+namespace {
+
+struct MatchedDevice {
+    ZemCam::Device* device;
+    std::string version;
+};
+
+// The device's DeviceVersion text; "" for a device without that feature.
+std::string deviceVersion(ZemCam::Device* device) {
+    const char* text = "";
+    device->GetFeature(device->GetFeatureIndex("DeviceVersion"))->GetValue(&text);
+    return text ? text : "";
+}
+
+std::vector<MatchedDevice> matchDevices(ZemCam::FWUpdater* record,
+                                        const std::vector<ZemCam::Device*>& devices,
+                                        bool ignoreVersion) {
+    std::vector<MatchedDevice> matched;
+    const std::string recordVersion = record->GetInfo("Version");
+    for (ZemCam::Device* device : devices) {
+        if (!record->CheckTargetDevice(device, nullptr)) {
+            continue;
+        }
+        std::string version = deviceVersion(device);
+        if (!ignoreVersion && version == recordVersion) {
+            continue;
+        }
+        matched.push_back({device, version});
+    }
+    return matched;
+}
+
+void showRecord(ZemCam::FWUpdater* record, const std::vector<MatchedDevice>& matched,
+                bool allInfo) {
+    PrintLine("  " + GetIndexStr(record->GetIndex()));
+    if (allInfo) {
+        for (int i = 0; i < record->GetNumInfoEntries(); ++i) {
+            PrintLine(std::string("      ") + record->GetInfoKey(i) + " : " + record->GetInfo(i));
+        }
+    } else {
+        PrintLine(std::string("      Version     : ") + record->GetInfo("Version"));
+        PrintLine(std::string("      Description : ") + record->GetInfo("Description"));
+    }
+    if (!matched.empty()) {
+        PrintLine("      Matched device:");
+        const std::string recordVersion = record->GetInfo("Version");
+        for (const MatchedDevice& m : matched) {
+            std::string line = "        " + GetLocationStr(m.device) + " " +
+                               m.device->GetModelName() + " Version: " + m.version;
+            if (m.version == recordVersion) {
+                line += " (same version)";
+            }
+            PrintLine(line);
+        }
+    }
+    PrintLine("");
+}
+
+void showFile(const char* path, const std::vector<ZemCam::Device*>& devices, bool allInfo,
+              bool matchOnly, bool ignoreVersion) {
+    ZemCam::Result result = ZemCam::OK;
+    std::unique_ptr<ZemCam::FWUpdaterList> list(new ZemCam::FWUpdaterList(path, &result));
+    if (result != ZemCam::OK) {
+        PrintLine(std::string(path) + " -- open fail");
+        PrintLine("");
+        return;
+    }
+    bool namePrinted = false;
+    for (int k = 0; k < list->GetCount(); ++k) {
+        ZemCam::FWUpdater* record = list->GetUpdater(k);
+        if (!record) {
+            continue;
+        }
+        std::vector<MatchedDevice> matched = matchDevices(record, devices, ignoreVersion);
+        if (matchOnly && matched.empty()) {
+            continue;
+        }
+        if (!namePrinted) {
+            PrintLine(record->GetFilename());
+            namePrinted = true;
+        }
+        showRecord(record, matched, allInfo);
+    }
+    PrintLine("");
+}
+
+} // namespace
+
+void ShowFileAndTest(const std::vector<const char*>& files,
+                     const std::vector<ZemCam::Device*>& devices, bool allInfo, bool matchOnly,
+                     bool ignoreVersion) {
+    for (const char* path : files) {
+        showFile(path, devices, allInfo, matchOnly, ignoreVersion);
+    }
+}
