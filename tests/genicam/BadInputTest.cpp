@@ -127,6 +127,14 @@ TEST(BadInputRegisters, ZeroLengthRegistersMakeNoTransfer) {
     EXPECT_EQ(cam.port.reads + cam.port.writes, 0);
 }
 
+TEST(BadInputValues, NodesWithoutAValueRaise) {
+    enginetest::Camera cam(R"(<String Name="S"></String><Integer Name="I"></Integer>
+        <Float Name="F"></Float><Boolean Name="B"></Boolean>)");
+    for (const char* name : {"S", "I", "F", "B"}) {
+        EXPECT_THROW(cam.as<IValue>(name)->ToString(), GenICam::RuntimeException) << name;
+    }
+}
+
 // Zip archives written with libzip to a file, then handed over from memory.
 std::string makeZip(const std::vector<std::pair<std::string, std::string>>& members) {
     std::string path = ::testing::TempDir() + "genicam_engine_test.zip";

@@ -511,6 +511,9 @@ std::string Engine::getString(Id id, bool ignoreCache) {
         if (s.isRef()) {
             return getString(s.ref, ignoreCache);
         }
+        if (!s.present() || s.text >= m_s.strings.size()) {
+            GCTHROW(RuntimeException, "String '%s' has no value", name(id).c_str());
+        }
         return m_s.str(s.text);
     }
     if (n.kind == Kind::StringReg) {
