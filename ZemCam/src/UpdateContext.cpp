@@ -187,14 +187,13 @@ Result UpdateContext::Exec(const Lib::ApplyFunction& apply) {
 }
 
 bool UpdateContext::SelectRecord(GenApi::CFirmwareUpdateInfo* record) const {
-    const FWUpdaterImpl* impl = m_updater->GetImpl();
-    const int index = impl->GetIndex();
+    const int index = m_updater->GetIndex();
     if (index < 0) {
         return false;
     }
     try {
         GenApi::CFirmwareUpdateDefaultInfoCollector collector;
-        Lib::ReadUpdateRecords(impl->GetFilename(), collector);
+        Lib::ReadUpdateRecords(m_updater->GetFilename(), collector);
         const std::vector<GenApi::CFirmwareUpdateInfo> valid =
             Lib::ValidRecords(collector.GetInfos());
         if (static_cast<std::size_t>(index) < valid.size()) {

@@ -74,9 +74,6 @@ public:
     Result ExecUpdate(Interface* interface, int deviceIndex, FWUpdateCallback callback,
                       void* userData);
 
-    // The library's own view of the record; of no use outside the library.
-    FWUpdaterImpl* GetImpl() const { return m_impl; }
-
 private:
     FWUpdaterImpl* m_impl;
 };
