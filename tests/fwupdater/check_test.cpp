@@ -2,9 +2,13 @@
 // node map.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "DeviceImpl.h"
 #include "support.h"
 
 namespace fwu_test {
@@ -85,6 +89,32 @@ TEST_F(CheckTargetDevice, RefusalsComeInOrderOfDeviceThenRecord) {
         EXPECT_FALSE(record->CheckTargetDevice(failed.get(), &result));
         EXPECT_EQ(result, ZemCam::NotOpened);
     }
+}
+
+TEST_F(CheckTargetDevice, WaitsUntilTheDeviceIsFree) {
+    ASSERT_TRUE(m_tree.Ok());
+    FWUpdater record(m_files.One("cam0.guf").c_str(), 0, nullptr);
+    Result result = ZemCam::UnknownError;
+    std::unique_ptr<ZemCam::Device> cam0 = m_tree.Open(0, &result);
+    ASSERT_EQ(result, ZemCam::OK);
+
+    ZemCam::Lib::DebugMutex& mutex = cam0->GetImpl()->Mutex();
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        mutex.lock(__FILE__, __LINE__);
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        mutex.unlock();
+    });
+    while (!held) {
+        std::this_thread::yield();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(record.CheckTargetDevice(cam0.get(), &result));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    holder.join();
+    EXPECT_EQ(result, ZemCam::OK);
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
 }
 
 } // namespace
