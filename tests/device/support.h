@@ -14,6 +14,7 @@
 #include "ZemCam/Lib.h"
 #include "ZemCam/Transport.h"
 #include "ZemSim/ZemSimControl.h"
+#include "log_capture.h"
 #include "tempdir.h"
 
 namespace device_test {
@@ -27,27 +28,7 @@ std::string DataPath(const std::string& name);
 // camera's JSON object (without braces), e.g. "\"faults\": {\"getPort\": \"IO\"}".
 std::string OneCamera(const std::string& camera = "");
 
-// Opens the log at `level` into a temporary file for the life of the object.
-class LogCapture {
-public:
-    explicit LogCapture(ZemCam::LogLevel level);
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const;
-    // Whether the log holds the line of `text` written at `level`.
-    bool Has(ZemCam::LogLevel level, const std::string& text) const;
-    // Whether a line at `level` has a text that begins with `start`.
-    bool HasStart(ZemCam::LogLevel level, const std::string& start) const;
-    // How many lines hold `text` at any level.
-    int Count(const std::string& text) const;
-    std::string Text() const;
-
-private:
-    zemtest::TempDir m_dir;
-    std::string m_path;
-};
+using zemtest::LogCapture;
 
 // A dlopen handle of the test's own on the simulated producer, for its control
 // functions (ZemSimControl.h).

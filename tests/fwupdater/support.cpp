@@ -237,45 +237,4 @@ long Recorder::MsBetween(int from, int to) const {
                                  .count());
 }
 
-LogCapture::LogCapture(ZemCam::LogLevel level) : m_path(m_dir.File("log.csv")) {
-    ZemCam::SetLogAttr(ZemCam::Location, false);
-    ZemCam::SetLogAttr(ZemCam::Timestamp, false);
-    ZemCam::StartLog(m_path.c_str(), false);
-    ZemCam::SetLogLevel(level);
-}
-
-LogCapture::~LogCapture() {
-    ZemCam::StopLog();
-    ZemCam::SetLogLevel(ZemCam::None);
-}
-
-std::vector<std::string> LogCapture::Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(zemtest::ReadFile(m_path));
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool LogCapture::Has(ZemCam::LogLevel level, const std::string& text) const {
-    const std::string wanted = std::string(ZemCam::ToString(level)) + ",,,,\"" + text + "\"";
-    for (const std::string& line : Lines()) {
-        if (line == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int LogCapture::Count(const std::string& text) const {
-    int count = 0;
-    for (const std::string& line : Lines()) {
-        if (line.find(text) != std::string::npos) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace fwu_test

@@ -13,6 +13,7 @@
 
 #include "ZemCam/ZemCam.h"
 #include "ZemSim/ZemSimControl.h"
+#include "log_capture.h"
 #include "tempdir.h"
 
 namespace fwu_test {
@@ -135,23 +136,6 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// Opens the log at `level` into a temporary file for the life of the object.
-class LogCapture {
-public:
-    explicit LogCapture(ZemCam::LogLevel level);
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const;
-    // Whether the log has the line "<level>,,,,"<text>"".
-    bool Has(ZemCam::LogLevel level, const std::string& text) const;
-    // How many lines hold `text`.
-    int Count(const std::string& text) const;
-
-private:
-    zemtest::TempDir m_dir;
-    std::string m_path;
-};
+using zemtest::LogCapture;
 
 } // namespace fwu_test

@@ -18,51 +18,6 @@ std::string PartialFakePath() {
     return zemtest::BuildDir() + "/tests/transport/fake_producer_partial.cti";
 }
 
-LogCapture::LogCapture(ZemCam::LogLevel level) : m_path(m_dir.File("log.csv")) {
-    ZemCam::SetLogAttr(ZemCam::Location, false);
-    ZemCam::SetLogAttr(ZemCam::Timestamp, false);
-    ZemCam::StartLog(m_path.c_str(), false);
-    ZemCam::SetLogLevel(level);
-}
-
-LogCapture::~LogCapture() {
-    ZemCam::StopLog();
-    ZemCam::SetLogLevel(ZemCam::None);
-}
-
-std::vector<std::string> LogCapture::Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(Text());
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool LogCapture::Has(ZemCam::LogLevel level, const std::string& text) const {
-    const std::string wanted = std::string(ZemCam::ToString(level)) + ",,,,\"" + text + "\"";
-    for (const std::string& line : Lines()) {
-        if (line == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int LogCapture::Count(const std::string& text) const {
-    int count = 0;
-    for (const std::string& line : Lines()) {
-        if (line.find(text) != std::string::npos) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-std::string LogCapture::Text() const {
-    return zemtest::ReadFile(m_path);
-}
-
 SimControl::SimControl() : ProducerHandle(SimPath()) {}
 
 int32_t SimControl::SetScenario(const char* json) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZemCam/Lib.h"
+#include "log_capture.h"
 #include "tempdir.h"
 
 namespace transport_test {
@@ -18,26 +19,7 @@ std::string SimPath();
 std::string FakePath();
 std::string PartialFakePath();
 
-// Opens the log at `level` into a temporary file for the life of the object.
-class LogCapture {
-public:
-    explicit LogCapture(ZemCam::LogLevel level);
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const;
-    // Whether the log holds the line of `text` written at `level` (no optional columns).
-    bool Has(ZemCam::LogLevel level, const std::string& text) const;
-    // How many lines hold `text` at any level.
-    int Count(const std::string& text) const;
-    // Everything written so far, for failure messages.
-    std::string Text() const;
-
-private:
-    zemtest::TempDir m_dir;
-    std::string m_path;
-};
+using zemtest::LogCapture;
 
 // A dlopen handle of its own on a producer, so that the test can reach its control
 // functions and its state outlives the transport's dlclose.
