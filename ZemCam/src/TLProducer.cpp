@@ -248,39 +248,8 @@ int32_t TLProducer::GetChildInfo(ChildInfoFn fn, void* handle, const std::string
 }
 
 const char* GCErrorName(int code) {
-    static const char* const kNames[] = {
-        "ERROR",
-        "NOT_INITIALIZED",
-        "NOT_IMPLEMENTED",
-        "RESOURCE_IN_USE",
-        "ACCESS_DENIED",
-        "INVALID_HANDLE",
-        "INVALID_ID",
-        "NO_DATA",
-        "INVALID_PARAMETER",
-        "IO",
-        "TIMEOUT",
-        "ABORT",
-        "INVALID_BUFFER",
-        "NOT_AVAILABLE",
-        "INVALID_ADDRESS",
-        "BUFFER_TOO_SMALL",
-        "INVALID_INDEX",
-        "PARSING_CHUNK_DATA",
-        "INVALID_VALUE",
-        "RESOURCE_EXHAUSTED",
-        "OUT_OF_MEMORY",
-        "BUSY",
-        "AMBIGUOUS",
-    };
-    if (code == GenTL::GC_ERR_SUCCESS) {
-        return "SUCCESS";
-    }
-    const long long slot = static_cast<long long>(GenTL::GC_ERR_ERROR) - code; // -1001 -> 0
-    if (slot >= 0 && slot < static_cast<long long>(sizeof(kNames) / sizeof(kNames[0]))) {
-        return kNames[slot];
-    }
-    return "Unknown";
+    const char* name = GenTL::ErrorCodeName(code);
+    return name ? name : "Unknown";
 }
 
 } // namespace Lib

@@ -19,34 +19,8 @@ thread_local LastError t_last;
 } // namespace
 
 const char* ErrorName(GC_ERROR code) {
-    static const char* const names[] = {"ERROR",
-                                        "NOT_INITIALIZED",
-                                        "NOT_IMPLEMENTED",
-                                        "RESOURCE_IN_USE",
-                                        "ACCESS_DENIED",
-                                        "INVALID_HANDLE",
-                                        "INVALID_ID",
-                                        "NO_DATA",
-                                        "INVALID_PARAMETER",
-                                        "IO",
-                                        "TIMEOUT",
-                                        "ABORT",
-                                        "INVALID_BUFFER",
-                                        "NOT_AVAILABLE",
-                                        "INVALID_ADDRESS",
-                                        "BUFFER_TOO_SMALL",
-                                        "INVALID_INDEX",
-                                        "PARSING_CHUNK_DATA",
-                                        "INVALID_VALUE",
-                                        "RESOURCE_EXHAUSTED",
-                                        "OUT_OF_MEMORY",
-                                        "BUSY",
-                                        "AMBIGUOUS"};
-    if (code == GC_ERR_SUCCESS)
-        return "SUCCESS";
-    if (code <= GC_ERR_ERROR && code >= GC_ERR_AMBIGUOUS)
-        return names[GC_ERR_ERROR - code];
-    return "CUSTOM";
+    const char* name = ErrorCodeName(code);
+    return name ? name : "CUSTOM";
 }
 
 GC_ERROR SetLastError(GC_ERROR code, const std::string& text) {

@@ -81,6 +81,43 @@ enum : int32_t {
     GC_ERR_CUSTOM_ID = -10000, // producer-specific codes start here and go down
 };
 
+// The name of a standard error code without its "GC_ERR_" prefix ("SUCCESS", "IO", ...),
+// or null for a code outside the standard's list.
+inline const char* ErrorCodeName(GC_ERROR code) {
+    static const char* const names[] = {
+        "ERROR",
+        "NOT_INITIALIZED",
+        "NOT_IMPLEMENTED",
+        "RESOURCE_IN_USE",
+        "ACCESS_DENIED",
+        "INVALID_HANDLE",
+        "INVALID_ID",
+        "NO_DATA",
+        "INVALID_PARAMETER",
+        "IO",
+        "TIMEOUT",
+        "ABORT",
+        "INVALID_BUFFER",
+        "NOT_AVAILABLE",
+        "INVALID_ADDRESS",
+        "BUFFER_TOO_SMALL",
+        "INVALID_INDEX",
+        "PARSING_CHUNK_DATA",
+        "INVALID_VALUE",
+        "RESOURCE_EXHAUSTED",
+        "OUT_OF_MEMORY",
+        "BUSY",
+        "AMBIGUOUS",
+    };
+    if (code == GC_ERR_SUCCESS) {
+        return "SUCCESS";
+    }
+    if (code <= GC_ERR_ERROR && code >= GC_ERR_AMBIGUOUS) {
+        return names[GC_ERR_ERROR - code];
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // Data types of info values (INFO_DATATYPE)
 
