@@ -103,7 +103,14 @@ int runUpdate(ArgSet& args) {
     return ExecUpdate(target, args.files[0], args.index, args.ignoreVersion, args.noPrompt) ? 0 : 1;
 }
 
+// The transport, interfaces and devices stay open for the whole run and are freed when it
+// ends, whichever way it ends.
+struct SelectionRelease {
+    ~SelectionRelease() { ReleaseSelection(); }
+};
+
 int run(int argc, char** argv) {
+    SelectionRelease release;
     ArgSet args;
     g_OutStream = &std::cout;
     g_IsInteractive = isatty(0) != 0;

@@ -27,6 +27,8 @@ ZemCam::Device* OpenFirstDevice();
 std::vector<ZemCam::Device*> OpenAllDevices();
 // "[Dev 1:2]" for an open device.
 std::string GetLocationStr(ZemCam::Device* device);
+// Frees the transport, its interfaces and every device handed out, when the run ends.
+void ReleaseSelection();
 
 // --device-list
 void ShowDeviceTree(ZemCam::Transport* transport);

@@ -17,14 +17,23 @@ ZemCam::Transport* Trans = nullptr;
 // One slot per interface number; null until the interface is first asked for, then the
 // interface object for the rest of the run, opened or not.
 std::vector<ZemCam::Interface*> Faces;
+// Every device handed out, so that the run can free them when it ends.
+std::vector<ZemCam::Device*> Handed;
+
+void releaseInterfaces() {
+    for (ZemCam::Interface* face : Faces) {
+        delete face;
+    }
+    Faces.clear();
+}
 
 } // namespace
 
 bool OpenTransport(const char* ctiFile) {
     if (Trans) {
+        releaseInterfaces();
         delete Trans;
         Trans = nullptr;
-        Faces.clear();
     }
     const char* path = ctiFile && ctiFile[0] ? ctiFile : std::getenv("ZEMCAM_CTI");
     if (!path || !path[0]) {
@@ -82,6 +91,7 @@ ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo) {
     }
     auto* device = new ZemCam::Device(face, deviceNo, nullptr);
     if (device->IsOpened()) {
+        Handed.push_back(device);
         return device;
     }
     delete device;
@@ -124,4 +134,14 @@ std::vector<ZemCam::Device*> OpenAllDevices() {
 std::string GetLocationStr(ZemCam::Device* device) {
     ZemCam::Interface* parent = device ? device->GetParent() : nullptr;
     return GetLocationStr(parent ? parent->GetIndex() : 0, device ? device->GetIndex() : 0);
+}
+
+void ReleaseSelection() {
+    for (ZemCam::Device* device : Handed) {
+        delete device;
+    }
+    Handed.clear();
+    releaseInterfaces();
+    delete Trans;
+    Trans = nullptr;
 }
