@@ -3,31 +3,12 @@
 #include <string>
 
 #include "ZemCam/ZemCam.h"
+#include "device_values.h"
 #include "location.h"
 #include "operations.h"
 #include "output.h"
 
 namespace {
-
-constexpr int kListTimeoutMs = 5000;
-
-// The identification values shown under every device that opens, with their labels.
-const struct {
-    const char* feature;
-    const char* label;
-} kDeviceValues[] = {
-    {"DeviceVendorName", "VendorName      : "},
-    {"DeviceSerialNumber", "SerialNumber    : "},
-    {"DeviceUserID", "UserID          : "},
-    {"DeviceVersion", "Version         : "},
-};
-
-// The text of a feature; "" when the device lacks it or it cannot be read.
-std::string featureText(ZemCam::Device& device, const char* name) {
-    const char* text = "";
-    device.GetFeature(device.GetFeatureIndex(name))->GetValue(&text);
-    return text ? text : "";
-}
 
 void showDevice(ZemCam::Interface& face, int i, int j, int count, const std::string& ifPrefix) {
     PrintLine(ifPrefix + "|");
@@ -46,7 +27,7 @@ void showDevice(ZemCam::Interface& face, int i, int j, int count, const std::str
     PrintLine(head + model);
     const std::string devPrefix = j == count - 1 ? "      " : "|     ";
     for (const auto& value : kDeviceValues) {
-        PrintLine(ifPrefix + devPrefix + value.label + featureText(*device, value.feature));
+        PrintLine(ifPrefix + devPrefix + value.label + FeatureText(*device, value.feature));
     }
 }
 

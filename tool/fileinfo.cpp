@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZemCam/ZemCam.h"
+#include "device_values.h"
 #include "location.h"
 #include "operations.h"
 #include "output.h"
@@ -15,13 +16,6 @@ struct MatchedDevice {
     std::string version;
 };
 
-// The device's DeviceVersion text; "" for a device without that feature.
-std::string deviceVersion(ZemCam::Device* device) {
-    const char* text = "";
-    device->GetFeature(device->GetFeatureIndex("DeviceVersion"))->GetValue(&text);
-    return text ? text : "";
-}
-
 std::vector<MatchedDevice> matchDevices(ZemCam::FWUpdater* record,
                                         const std::vector<ZemCam::Device*>& devices,
                                         bool ignoreVersion) {
@@ -31,7 +25,7 @@ std::vector<MatchedDevice> matchDevices(ZemCam::FWUpdater* record,
         if (!record->CheckTargetDevice(device, nullptr)) {
             continue;
         }
-        std::string version = deviceVersion(device);
+        std::string version = FeatureText(*device, "DeviceVersion");
         if (!ignoreVersion && version == recordVersion) {
             continue;
         }

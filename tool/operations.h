@@ -10,6 +10,9 @@ class Interface;
 class Device;
 } // namespace ZemCam
 
+// Time allowed for the producer to read its interface and device lists, in milliseconds.
+constexpr int kListTimeoutMs = 5000;
+
 // Loads the producer named by `ctiFile` (or ZEMCAM_CTI) and reads its interface list.
 // Prints the reason and returns false when that fails.
 bool OpenTransport(const char* ctiFile);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Time allowed for the producer to read its interface and device lists.
-constexpr int kListTimeoutMs = 5000;
-
 ZemCam::Transport* Trans = nullptr;
 // One slot per interface number; null until the interface is first asked for, then the
 // interface object for the rest of the run, opened or not.

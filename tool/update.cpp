@@ -7,34 +7,23 @@
 #include <string>
 
 #include "ZemCam/ZemCam.h"
+#include "device_values.h"
 #include "location.h"
 #include "operations.h"
 #include "output.h"
 
 namespace {
 
-constexpr int kListTimeoutMs = 5000;
 const char* const kRule = "================================";
 
 // True while the last thing printed is a progress line that the next partial report may
 // redraw in place.
 bool Partial = false;
 
-const struct {
-    const char* feature;
-    const char* label;
-} kDeviceValues[] = {
-    {"DeviceVendorName", "    VendorName      : "},
-    {"DeviceSerialNumber", "    SerialNumber    : "},
-    {"DeviceUserID", "    UserID          : "},
-    {"DeviceVersion", "    Version         : "},
-};
-
+// The device's identification values, indented under the plan and the result.
 void showDeviceValues(ZemCam::Device& device) {
-    for (const auto& value : kDeviceValues) {
-        const char* text = "";
-        device.GetFeature(device.GetFeatureIndex(value.feature))->GetValue(&text);
-        PrintLine(std::string(value.label) + (text ? text : ""));
+    for (const DeviceValue& value : kDeviceValues) {
+        PrintLine(std::string("    ") + value.label + FeatureText(device, value.feature));
     }
 }
 
