@@ -137,6 +137,7 @@ long childPeakKib(const std::function<void(const std::string&)>& build, const st
 
 // Process CPU time rather than wall time: the machine is shared, and other processes
 // should not make either engine look slower.
+#ifdef ZEM_BENCH_WITH_ARAVIS
 double cpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -153,6 +154,7 @@ double medianMs(const std::function<void()>& build, int runs) {
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
+#endif
 
 } // namespace
 
