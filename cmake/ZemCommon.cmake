@@ -28,7 +28,6 @@ function(zem_output target dir)
 endfunction()
 
 # zem_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable registered with ctest.
-find_package(GTest QUIET)
 function(zem_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

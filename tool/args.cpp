@@ -11,6 +11,7 @@
 
 #include "location.h"
 #include "output.h"
+#include "version.h"
 
 namespace {
 
@@ -235,8 +236,7 @@ void Usage(const char* argv0) {
             name = name.substr(slash + 1);
         }
     }
-    const std::string version =
-        std::to_string(0) + "." + std::to_string(9) + "." + std::to_string(3);
+    const std::string version = zemflash::kVersion;
     const std::string lines[] = {
         "ZEM GenICam firmupdate program Ver " + version,
         "",

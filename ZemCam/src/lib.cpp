@@ -6,6 +6,7 @@
 #include "GCBase/GCString.h"
 #include "Log/CLog.h"
 #include "log.h"
+#include "version.h"
 
 namespace ZemCam {
 
@@ -27,11 +28,11 @@ const char* const kBuiltInLogConfig =
 int GetVersion(VersionType type) {
     switch (type) {
     case Major:
-        return 1;
+        return Lib::kVersionMajor;
     case Minor:
-        return 0;
+        return Lib::kVersionMinor;
     case Revision:
-        return 3;
+        return Lib::kVersionRevision;
     }
     return 0;
 }

@@ -87,7 +87,7 @@ ZEMCAM_API const char* ToString(AccessMode value);
 ZEMCAM_API const char* ToString(LogLevel value);
 ZEMCAM_API const char* ToString(LogAttr value);
 
-// The library's version, 1.0.3; 0 for a value outside VersionType.
+// The library's version (major, minor or revision); 0 for a value outside VersionType.
 ZEMCAM_API int GetVersion(VersionType type);
 
 } // namespace ZemCam

@@ -17,9 +17,8 @@ class Samples : public ::testing::Test {
 protected:
     void SetUp() override {
         struct stat info {};
-        if (stat(Sample("ZC-2040M_1.1.0").c_str(), &info) != 0) {
-            GTEST_SKIP() << "the sample update files were not built";
-        }
+        ASSERT_EQ(stat(Sample("ZC-2040M_1.1.0").c_str(), &info), 0)
+            << "the build makes the sample update files before this test";
         ASSERT_TRUE(m_tree.Ok());
     }
     static std::string Sample(const std::string& name) {
