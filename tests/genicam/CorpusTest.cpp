@@ -49,26 +49,51 @@ std::string readFile(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+bool isDescription(const fs::path& path) {
+    return path.extension() == ".xml" || path.extension() == ".zip";
+}
+
+// A CI run must compare the corpus; a developer's checkout may lack the shared folder.
+bool corpusRequired() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
 TEST(Corpus, FeaturesAndValuesMatchTheCheckedOutputs) {
     const char* shared = std::getenv("ZEM_SHARED_DIR");
     const char* build = std::getenv("ZEM_BUILD_DIR");
     // Paths configured by CMake when the test runs without the ctest helper's environment.
     shared = shared ? shared : ZEM_GENICAM_SHARED_DIR;
     build = build ? build : ZEM_GENICAM_BUILD_DIR;
-    if (shared == nullptr || build == nullptr ||
-        !fs::is_directory(fs::path(shared) / "genicam-corpus")) {
-        GTEST_SKIP() << "no corpus";
+    const fs::path corpus = fs::path(shared) / "genicam-corpus";
+    if (!fs::is_directory(corpus)) {
+        if (corpusRequired()) {
+            FAIL() << "CI=true but the shared corpus " << corpus
+                   << " is missing: a CI run must compare every corpus description";
+        }
+        GTEST_SKIP() << "no corpus at " << corpus;
     }
     const fs::path dump = fs::path(build) / "genicam-dump";
+    ASSERT_TRUE(fs::exists(dump)) << "genicam-dump not built at " << dump;
     const fs::path expected = ZEM_GENICAM_EXPECTED_DIR;
     int compared = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(shared) / "genicam-corpus")) {
-        std::string name = entry.path().filename().string();
-        if (entry.path().extension() != ".xml" && entry.path().extension() != ".zip") {
+
+    // Every checked output belongs to a corpus file, so none is silently left out when the
+    // corpus loses or renames a file.
+    for (const auto& entry : fs::directory_iterator(expected)) {
+        const fs::path golden = entry.path();
+        if (golden.extension() == ".features" || golden.extension() == ".values") {
+            EXPECT_TRUE(fs::exists(corpus / golden.stem()))
+                << golden.filename() << " has no corpus file " << (corpus / golden.stem());
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        if (!isDescription(entry.path())) {
             continue;
         }
+        const std::string name = entry.path().filename().string();
         for (const char* mode : {"features", "values"}) {
-            fs::path golden = expected / (name + "." + mode);
+            const fs::path golden = expected / (name + "." + mode);
             if (!fs::exists(golden)) {
                 ADD_FAILURE() << "no expected output " << golden;
                 continue;
