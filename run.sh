@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds what is missing or changed, then runs zemflash with the given arguments.
+# Only what a run needs is built: the program with its libraries, the simulated producer
+# and the sample update files (./test.sh builds the rest).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$here/scripts/setup.sh" "$here/build"
+ZEM_BUILD_TARGETS="zemflash zemsim fwupdate_samples" "$here/scripts/setup.sh" "$here/build"
 
 # Without a producer on the command line or in the environment, use the
 # simulated cameras, with their state kept under build/.
