@@ -8,6 +8,7 @@
 #include <deque>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "location.h"
 #include "output.h"
@@ -26,8 +27,7 @@ bool check(const char* arg, const char* longName, const char* shortName) {
 }
 
 void addFile(ArgSet* args, const char* file) {
-    auto same = [file](const char* f) { return std::strcmp(f, file) == 0; };
-    if (std::none_of(args->files.begin(), args->files.end(), same)) {
+    if (args->fileSet.insert(file).second) {
         args->files.push_back(file);
     }
 }
@@ -61,17 +61,56 @@ ZemCam::LogLevel parseLogLevel(const char* value) {
     return ZemCam::Debug;
 }
 
+// No configuration line is longer than this: a file of one endless line would otherwise take
+// all memory. It is far beyond any path or option a line can hold.
+constexpr std::size_t kMaxConfigLine = 4u << 20;
+
+enum class LineRead { Line, End, TooLong };
+
+// One line without its newline; a last line without one counts too.
+LineRead readLine(std::istream& in, std::string* line) {
+    line->clear();
+    std::streambuf* buf = in.rdbuf();
+    for (;;) {
+        int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            return line->empty() ? LineRead::End : LineRead::Line;
+        }
+        if (c == '\n') {
+            return LineRead::Line;
+        }
+        if (line->size() >= kMaxConfigLine) {
+            return LineRead::TooLong;
+        }
+        line->push_back(static_cast<char>(c));
+    }
+}
+
 bool loadConfigFile(const char* path, ArgSet* args) {
     if (!args || !path) {
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file is read: a device such as /dev/zero never ends, and a FIFO can
+    // block the program for ever before it has done anything.
+    struct stat info {};
+    std::ifstream in;
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+        in.open(path, std::ios::binary);
+    }
     if (!in.is_open()) {
         PrintLine(std::string("Error: open error '") + path + "'");
         return false;
     }
     std::string line;
-    while (std::getline(in, line)) {
+    for (;;) {
+        LineRead read = readLine(in, &line);
+        if (read == LineRead::End) {
+            break;
+        }
+        if (read == LineRead::TooLong) {
+            PrintLine(std::string("Error: too long line in config file '") + path + "'");
+            return false;
+        }
         if (line.empty() || line[0] == '#') {
             continue;
         }
@@ -109,8 +148,7 @@ bool parseValueOption(const char* arg, const char* value, ArgSet* args, bool inC
             return false;
         }
         std::pair<std::int32_t, std::int32_t> location(interfaceNo, deviceNo);
-        if (std::find(args->devices.begin(), args->devices.end(), location) ==
-            args->devices.end()) {
+        if (args->deviceSet.insert(location).second) {
             args->devices.push_back(location);
         }
         return true;

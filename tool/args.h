@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,10 @@ struct ArgSet {
     std::vector<const char*> files;
     bool endOfOptions = false;
     bool indexGiven = false;
+    // What `files` and `devices` already hold, so that a repeated one is found at once
+    // however many arguments there are.
+    std::unordered_set<std::string_view> fileSet;
+    std::set<std::pair<std::int32_t, std::int32_t>> deviceSet;
 };
 
 // Parses `argc` arguments from argv[0] into `args`. True when every argument was

@@ -126,12 +126,24 @@ void showPlan(ZemCam::FWUpdater& record, ZemCam::Device* device) {
     PrintLine("");
 }
 
+// Once the camera is being written, nothing about our own output may stop the run: a reader
+// that goes away (`zemflash -u ... | head`) must neither kill the process with SIGPIPE nor
+// end it through a failed write before the update has finished and its result decides the
+// exit status. Output that cannot be written is dropped from here on.
+void makeOutputFailuresHarmless() {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (g_OutStream) {
+        g_OutStream->exceptions(std::ios_base::goodbit);
+    }
+}
+
 // The update itself, with the interrupt signals ignored while it runs.
 ZemCam::Result runUpdate(ZemCam::FWUpdater& record, ZemCam::Interface* face, int deviceIndex) {
     const int signals[] = {SIGINT, SIGTERM, SIGQUIT};
     for (int s : signals) {
         std::signal(s, SIG_IGN);
     }
+    makeOutputFailuresHarmless();
     Partial = false;
     PrintText(kRule);
     ZemCam::Result result = record.ExecUpdate(face, deviceIndex, cb_update, nullptr);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "args.h"
@@ -199,6 +200,46 @@ TEST_F(ConfigFile, NulBytesLongLinesAndNoFinalNewline) {
     EXPECT_TRUE(p.args.allInfo);
     ASSERT_EQ(p.args.files.size(), 1u);
     EXPECT_EQ(std::string(p.args.files[0]).size(), 1u << 20);
+}
+
+TEST_F(ConfigFile, OnlyRegularFilesOfBoundedLinesAreRead) {
+    const std::string fifo = dir.Path() + "/fifo.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Each of these would hang the program or fill its memory if it were read.
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.Path()}) {
+        Parsed p = parse({"-c", path, "-l"});
+        EXPECT_FALSE(p.ok) << path;
+        EXPECT_EQ(p.out, "Error: open error '" + path + "'\n");
+        EXPECT_FALSE(p.args.deviceList);
+    }
+    const std::string longest = dir.Write("longest.cfg", "-n\n" + std::string(4u << 20, 'x'));
+    Parsed p = parse({"-c", longest});
+    EXPECT_TRUE(p.ok);
+    EXPECT_EQ(p.args.files.size(), 1u);
+    const std::string tooLong =
+        dir.Write("long.cfg", "-n\n" + std::string((4u << 20) + 1, 'x') + "\n-a\n");
+    p = parse({"-c", tooLong, "-l"});
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.out, "Error: too long line in config file '" + tooLong + "'\n");
+    EXPECT_TRUE(p.args.noTest);
+    EXPECT_FALSE(p.args.allInfo);
+    EXPECT_FALSE(p.args.deviceList);
+}
+
+TEST(ParseArguments, ManyRepeatedOperandsAndDevicesKeepTheirFirstOrder) {
+    std::vector<std::string> argv;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 50000; ++i) {
+            argv.push_back("f" + std::to_string(i));
+        }
+        argv.insert(argv.end(), {"-d", "1:2", "-d", "2", "-d", "0:2"});
+    }
+    Parsed p = parse(argv);
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.args.files.size(), 50000u);
+    EXPECT_STREQ(p.args.files.front(), "f0");
+    EXPECT_STREQ(p.args.files.back(), "f49999");
+    EXPECT_EQ(p.args.devices, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 2}, {0, 2}}));
 }
 
 TEST(Usage, ProgramNameAndText) {

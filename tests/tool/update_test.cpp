@@ -69,6 +69,19 @@ TEST(Update, ConfirmedUpdateRunsAndShowsTheNewVersion) {
     }
 }
 
+TEST(Update, AReaderThatGoesAwayDoesNotStopTheUpdate) {
+    // head leaves after the plan and the first progress lines; every later write of the
+    // program meets a closed pipe.
+    zemtest::ZemflashEnv env;
+    zemtest::ProcessOptions o = env.options;
+    const std::string command = "'" + zemtest::BuildDir() + "/zemflash' -u " + kOne +
+                                " -y | head -n 14 >/dev/null; echo ${PIPESTATUS[0]}";
+    zemtest::ProcessResult r = zemtest::RunProcess({"/bin/bash", "-c", command}, o);
+    EXPECT_EQ(r.out, "0\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(versionNow(env), "1.1.0");
+}
+
 TEST(Update, AnyOtherAnswerCancels) {
     for (const char* answer : {"Y\n", "\n", "", "yes\n", "y \n", "n\n"}) {
         zemtest::ZemflashEnv env;
