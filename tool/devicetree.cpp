@@ -13,7 +13,7 @@ namespace {
 void showDevice(ZemCam::Interface& face, int i, int j, int count, const std::string& ifPrefix) {
     PrintLine(ifPrefix + "|");
     const std::string head = ifPrefix + "+--" + GetLocationStr(i, j) + " ";
-    const std::string model = face.GetDeviceModelName(j);
+    const std::string model = Visible(face.GetDeviceModelName(j));
     if (model.empty()) {
         PrintLine(head + "(not connected)");
         return;
@@ -27,7 +27,8 @@ void showDevice(ZemCam::Interface& face, int i, int j, int count, const std::str
     PrintLine(head + model);
     const std::string devPrefix = j == count - 1 ? "      " : "|     ";
     for (const auto& value : kDeviceValues) {
-        PrintLine(ifPrefix + devPrefix + value.label + FeatureText(*device, value.feature));
+        PrintLine(ifPrefix + devPrefix + value.label +
+                  Visible(FeatureText(*device, value.feature)));
     }
 }
 
@@ -43,11 +44,11 @@ void showInterface(ZemCam::Transport* transport, int i, int count) {
     const std::string ifPrefix = i == count - 1 ? "     " : " |   ";
     result = face->UpdateDeviceList(kListTimeoutMs, nullptr);
     if (result != ZemCam::OK) {
-        PrintLine(head + face->GetDisplayName() +
+        PrintLine(head + Visible(face->GetDisplayName()) +
                   " -- UpdateDeviceList fail, result=" + ZemCam::ToString(result));
         return;
     }
-    PrintLine(head + face->GetDisplayName());
+    PrintLine(head + Visible(face->GetDisplayName()));
     const int devices = face->GetNumDevices();
     for (int j = 0; j < devices; ++j) {
         showDevice(*face, i, j, devices, ifPrefix);
@@ -60,7 +61,7 @@ void ShowDeviceTree(ZemCam::Transport* transport) {
     if (!transport) {
         return;
     }
-    const std::string head = std::string("[TL] ") + transport->GetDisplayName();
+    const std::string head = std::string("[TL] ") + Visible(transport->GetDisplayName());
     ZemCam::Result result = transport->UpdateInterfaceList(kListTimeoutMs, nullptr);
     if (result != ZemCam::OK) {
         PrintLine(head + " -- UpdateInterfaceList fail, result=" + ZemCam::ToString(result));

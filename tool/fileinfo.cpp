@@ -39,18 +39,20 @@ void showRecord(ZemCam::FWUpdater* record, const std::vector<MatchedDevice>& mat
     PrintLine("  " + GetIndexStr(record->GetIndex()));
     if (allInfo) {
         for (int i = 0; i < record->GetNumInfoEntries(); ++i) {
-            PrintLine(std::string("      ") + record->GetInfoKey(i) + " : " + record->GetInfo(i));
+            PrintLine("      " + Visible(record->GetInfoKey(i)) + " : " +
+                      Visible(record->GetInfo(i)));
         }
     } else {
-        PrintLine(std::string("      Version     : ") + record->GetInfo("Version"));
-        PrintLine(std::string("      Description : ") + record->GetInfo("Description"));
+        PrintLine("      Version     : " + Visible(record->GetInfo("Version")));
+        PrintLine("      Description : " + Visible(record->GetInfo("Description")));
     }
     if (!matched.empty()) {
         PrintLine("      Matched device:");
         const std::string recordVersion = record->GetInfo("Version");
         for (const MatchedDevice& m : matched) {
             std::string line = "        " + GetLocationStr(m.device) + " " +
-                               m.device->GetModelName() + " Version: " + m.version;
+                               Visible(m.device->GetModelName()) + " Version: " +
+                               Visible(m.version);
             if (m.version == recordVersion) {
                 line += " (same version)";
             }

@@ -14,3 +14,8 @@ void PrintLine(const std::string& text);
 
 // Prints `text` without ending the line, and flushes; nothing when null.
 void PrintText(const std::string& text);
+
+// `text` from an update file or a device, made safe to print: control characters (C0, DEL and
+// the C1 range, which could move the cursor, end lines or start escape sequences on a
+// terminal) and bytes that are not UTF-8 are shown as \xHH (\u00HH for C1); the rest is kept.
+std::string Visible(const std::string& text);

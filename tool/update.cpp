@@ -23,7 +23,7 @@ bool Partial = false;
 // The device's identification values, indented under the plan and the result.
 void showDeviceValues(ZemCam::Device& device) {
     for (const DeviceValue& value : kDeviceValues) {
-        PrintLine(std::string("    ") + value.label + FeatureText(device, value.feature));
+        PrintLine(std::string("    ") + value.label + Visible(FeatureText(device, value.feature)));
     }
 }
 
@@ -44,7 +44,7 @@ std::string estimate(const char* label, int ms) {
 }
 
 void cb_update(ZemCam::FWUpdateCallbackType type, const char* text, int value, void*) {
-    const std::string what = text ? text : "";
+    const std::string what = Visible(text ? text : "");
     if (type == ZemCam::PartialProgress) {
         if (!g_IsInteractive) {
             return;
@@ -117,12 +117,12 @@ ZemCam::FWUpdater* chooseRecord(ZemCam::FWUpdaterList& list, ZemCam::Device* dev
 void showPlan(ZemCam::FWUpdater& record, ZemCam::Device* device) {
     PrintLine(std::string("Update file : ") + record.GetFilename() + " " +
               GetIndexStr(record.GetIndex()));
-    PrintLine(std::string("Description : ") + record.GetInfo("Description"));
+    PrintLine("Description : " + Visible(record.GetInfo("Description")));
     PrintLine("");
-    PrintLine("Target : " + GetLocationStr(device) + " " + device->GetModelName());
+    PrintLine("Target : " + GetLocationStr(device) + " " + Visible(device->GetModelName()));
     showDeviceValues(*device);
     const std::string version = record.GetInfo("Version");
-    PrintLine(version.empty() ? "" : "    => update to " + version);
+    PrintLine(version.empty() ? "" : "    => update to " + Visible(version));
     PrintLine("");
 }
 
@@ -200,7 +200,7 @@ bool ExecUpdate(ZemCam::Device* device, const char* file, int index, bool ignore
         return false;
     }
     PrintLine("Result : " + GetLocationStr(face->GetIndex(), deviceIndex) + " " +
-              face->GetDeviceModelName(deviceIndex));
+              Visible(face->GetDeviceModelName(deviceIndex)));
     ZemCam::Result openResult = ZemCam::OK;
     std::unique_ptr<ZemCam::Device> reopened(new ZemCam::Device(face, deviceIndex, &openResult));
     if (openResult != ZemCam::OK) {

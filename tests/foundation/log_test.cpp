@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <regex>
 #include <sstream>
 #include <string>
@@ -44,10 +47,10 @@ TEST_F(LogTest, LineFormatUnderEachSwitchCombination) {
         std::string pattern;
     };
     const Case cases[] = {
-        {false, false, R"(Info,,,,"a, \"b\"")"},
-        {true, false, R"(Info,,log_test\.cpp,\d+,"a, \"b\"")"},
-        {false, true, "Info," + ts + R"(,,,"a, \"b\"")"},
-        {true, true, "Info," + ts + R"(,log_test\.cpp,\d+,"a, \"b\"")"},
+        {false, false, R"(Info,,,,"a, ""b""")"},
+        {true, false, R"(Info,,log_test\.cpp,\d+,"a, ""b""")"},
+        {false, true, "Info," + ts + R"(,,,"a, ""b""")"},
+        {true, true, "Info," + ts + R"(,log_test\.cpp,\d+,"a, ""b""")"},
     };
     for (const Case& c : cases) {
         const std::string path = dir.File("format.csv");
@@ -143,14 +146,40 @@ TEST_F(LogTest, UnopenableFileGivesInvalidFileAndClosesTheOldLog) {
               "None,,,,\"Log started level=None\"\nNone,,,,\"Log stopped\"\n");
 }
 
-TEST_F(LogTest, NullFileNameWritesAnEmptyLocationAndTextIsUnescaped) {
+TEST_F(LogTest, NullFileNameWritesAnEmptyLocationAndTextIsOneCsvField) {
     const std::string path = dir.File("null.csv");
     ASSERT_EQ(StartLog(path.c_str(), false), OK);
     SetLogAttr(Location, true);
     Lib::WriteLog(None, nullptr, 7, "two\nlines \"quoted\"");
+    // A text from an update file that tries to end its line and forge one of its own.
+    Lib::WriteLog(None, "f.cpp", 8, "x\"\r\nError,,,,\"forged\x1b[2J");
     StopLog();
-    EXPECT_NE(zemtest::ReadFile(path).find("None,,,7,\"two\nlines \"quoted\"\"\n"),
-              std::string::npos);
+    std::vector<std::string> got = lines(zemtest::ReadFile(path));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1], "None,,,7,\"two\\nlines \"\"quoted\"\"\"");
+    EXPECT_EQ(got[2], "None,,f.cpp,8,\"x\"\"\\r\\nError,,,,\"\"forged\\x1b[2J\"");
+}
+
+TEST_F(LogTest, OnlyARegularFileIsOpenedNeverThroughALink) {
+    const std::string target = dir.Write("precious.txt", "keep me\n");
+    const std::string link = dir.File("log.csv");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const std::string fifo = dir.File("fifo.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {link, fifo, dir.Path()}) {
+        for (bool append : {false, true}) {
+            EXPECT_EQ(StartLog(path.c_str(), append), InvalidFile) << path;
+        }
+    }
+    EXPECT_EQ(zemtest::ReadFile(target), "keep me\n");
+    // A regular file is still emptied, or kept and added to.
+    const std::string plain = dir.Write("plain.csv", "old\n");
+    ASSERT_EQ(StartLog(plain.c_str(), true), OK);
+    StopLog();
+    EXPECT_EQ(zemtest::ReadFile(plain).substr(0, 4), "old\n");
+    ASSERT_EQ(StartLog(plain.c_str(), false), OK);
+    StopLog();
+    EXPECT_EQ(zemtest::ReadFile(plain).find("old"), std::string::npos);
 }
 
 TEST_F(LogTest, AttributesAreBitsOfOneWord) {
