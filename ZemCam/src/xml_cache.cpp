@@ -1,7 +1,9 @@
 #include "xml_cache.h"
 
 #include <atomic>
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "ZemCam/XMLCache.h"
 #include "lock.h"
@@ -37,6 +39,16 @@ bool validKey(const Lib::XMLCacheKey& key) {
 
 std::string databasePath() {
     return CacheDir + "/" + kDatabaseName;
+}
+
+// The database is used only when it is a regular file (or, for writing, not there yet):
+// opening a FIFO or a device planted at its name would block or never end.
+bool usableDatabase(const std::string& path, bool mayCreate) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return mayCreate && errno == ENOENT;
+    }
+    return S_ISREG(info.st_mode);
 }
 
 // Closes the connection whatever happened to it.
@@ -156,8 +168,9 @@ std::vector<std::uint8_t> FindXMLCache(const XMLCacheKey& key, int* size) {
     std::vector<std::uint8_t> data;
     {
         Database database;
-        if (sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK) {
+        if (!usableDatabase(path, false) ||
+            sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READONLY, nullptr) !=
+                SQLITE_OK) {
             ZEM_LOG(Info, "XML Cache DB '" << path << "' open error for read");
             return {};
         }
@@ -188,7 +201,8 @@ bool AddXMLCache(const XMLCacheKey& key, const void* data, int size) {
     bool stored = false;
     {
         Database database;
-        if (sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+        if (!usableDatabase(path, true) ||
+            sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             ZEM_LOG(Info, "XML Cache DB '" << path << "' open error for write");
             return false;

@@ -145,6 +145,16 @@ TEST_F(XMLCache, BrokenDatabasesAndDirectoriesAreMissesAndFailedStores) {
     EXPECT_FALSE(Lib::AddXMLCache(key(), data, 3));
     EXPECT_NE(log().find("\"XML Cache DB create error: "), std::string::npos);
 
+    // A FIFO or a folder at the database's name would block or fail inside SQLite: both
+    // are refused before opening, for reading and for writing.
+    SetXMLCacheDir(dir.File("odd").c_str());
+    ASSERT_TRUE(Lib::MakeDir(dir.File("odd")));
+    ASSERT_EQ(mkfifo(dir.File("odd/xmlcache.db").c_str(), 0600), 0);
+    EXPECT_TRUE(Lib::FindXMLCache(key(), nullptr).empty());
+    EXPECT_FALSE(Lib::AddXMLCache(key(), data, 3));
+    EXPECT_NE(log().find("\"XML Cache DB '" + dir.File("odd/xmlcache.db") + "' open error for write\""),
+              std::string::npos);
+
     // No HOME and no directory: nothing is stored and lookups miss.
     unsetenv("HOME");
     SetXMLCacheDir(nullptr);
