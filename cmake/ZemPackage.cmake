@@ -36,8 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Our own libraries are private to the program: dpkg-shlibdeps is to find them in the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-    ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/zemflash-${PROJECT_VERSION}-Linux/runtime/usr/${CMAKE_INSTALL_LIBDIR}/zemflash-lib
-    ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/zemflash-${PROJECT_VERSION}-Linux/runtime/usr/${CMAKE_INSTALL_LIBDIR}/zemflash-lib/GenICam)
+    ${CMAKE_BINARY_DIR}/packages/_CPack_Packages/Linux/DEB/zemflash-${PROJECT_VERSION}-Linux/runtime/usr/${CMAKE_INSTALL_LIBDIR}/zemflash-lib
+    ${CMAKE_BINARY_DIR}/packages/_CPack_Packages/Linux/DEB/zemflash-${PROJECT_VERSION}-Linux/runtime/usr/${CMAKE_INSTALL_LIBDIR}/zemflash-lib/GenICam)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME zemflash)
 # The description cache needs this SQLite at least; the other versions come from the symbols.
