@@ -28,6 +28,8 @@ set(CPACK_PACKAGE_CONTACT "Zemtec camera tools <camera-tools@zemtec.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware updater for GenICam GenTL cameras")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+# The build keeps its debug information; the installed files do without it.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL runtime dev sim)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
