@@ -102,7 +102,9 @@ Result FWUpdater::ExecUpdate(Interface* interface, int deviceIndex, FWUpdateCall
     if (!interface->IsOpened()) {
         return NotOpened;
     }
-    return Lib::RunUpdate(this, interface, deviceIndex, callback, userData, Lib::ApplyWithGenApi);
+    // The package applied must be the one this record was read from.
+    return Lib::RunUpdate(this, interface, deviceIndex, callback, userData, Lib::ApplyWithGenApi,
+                          &m_impl->GetRecord().GetPackageHash());
 }
 
 } // namespace ZemCam

@@ -75,9 +75,11 @@ class UpdateContext : public GenApi::IFirmwareUpdatableDevice,
                       public GenApi::IFirmwareUpdateProgressObserver {
 public:
     UpdateContext(FWUpdater* updater, Interface* interface, int deviceIndex,
-                  FWUpdateCallback callback, void* userData)
+                  FWUpdateCallback callback, void* userData,
+                  const GenApi::SFirmwareUpdatePackageHash* shownPackage)
         : m_updater(updater), m_interface(interface), m_interfaceIndex(interface->GetIndex()),
-          m_deviceIndex(deviceIndex), m_callback(callback), m_userData(userData) {}
+          m_deviceIndex(deviceIndex), m_callback(callback), m_userData(userData),
+          m_shownPackage(shownPackage) {}
     ~UpdateContext() override { closeDevice(); }
     UpdateContext(const UpdateContext&) = delete;
     UpdateContext& operator=(const UpdateContext&) = delete;
@@ -126,6 +128,7 @@ private:
     std::int32_t m_deviceIndex;
     FWUpdateCallback m_callback;
     void* m_userData;
+    const GenApi::SFirmwareUpdatePackageHash* m_shownPackage;
     std::unique_ptr<Device> m_device;
     Result m_status = OK;
     std::string m_errorText;
@@ -161,6 +164,12 @@ Result UpdateContext::Exec(const Lib::ApplyFunction& apply) {
         ZEM_LOG(Error, "FWUpdater exec fail -- GUF file changed?");
         m_status = InvalidFile;
         m_errorText = "Failed to load update file";
+    } else if (m_shownPackage != nullptr && record.GetPackageHash() != *m_shownPackage) {
+        // The file was replaced after its record was read and shown: what was confirmed is
+        // not what would be applied.
+        ZEM_LOG(Error, "FWUpdater exec fail -- GUF file changed since its record was read");
+        m_status = InvalidFile;
+        m_errorText = "The update file changed after it was read; the device was not updated";
     } else {
         try {
             apply(*this, record, *this);
@@ -365,9 +374,10 @@ void UpdateContext::OnFirmwareUpdateError(const GenICam_3_2::GenericException& e
 namespace Lib {
 
 Result RunUpdate(FWUpdater* updater, Interface* interface, int deviceIndex,
-                 FWUpdateCallback callback, void* userData, const ApplyFunction& apply) {
+                 FWUpdateCallback callback, void* userData, const ApplyFunction& apply,
+                 const GenApi::SFirmwareUpdatePackageHash* shownPackage) {
     try {
-        UpdateContext context(updater, interface, deviceIndex, callback, userData);
+        UpdateContext context(updater, interface, deviceIndex, callback, userData, shownPackage);
         return context.Exec(apply);
     } catch (...) {
         // Only running out of memory gets here; the context has closed its device.

@@ -31,8 +31,12 @@ void ApplyWithGenApi(GenApi::IFirmwareUpdatableDevice& device,
 // Runs the update of `updater`'s record on device `deviceIndex` of `interface` (non-null and
 // open): re-reads the record's file, lets `apply` run the procedure, reports Success or
 // Failure through `callback` (may be null), closes the device and returns the outcome.
+// With `shownPackage`, the record read again must carry that package hash (the package the
+// caller read, showed and had confirmed); otherwise the update stops with InvalidFile before
+// the device is touched.
 Result RunUpdate(FWUpdater* updater, Interface* interface, int deviceIndex,
-                 FWUpdateCallback callback, void* userData, const ApplyFunction& apply);
+                 FWUpdateCallback callback, void* userData, const ApplyFunction& apply,
+                 const GenApi::SFirmwareUpdatePackageHash* shownPackage = nullptr);
 
 // How long a device's reset command may take to report that it is done before the reset
 // counts as failed (Timeout), in milliseconds. A device that never finishes the command

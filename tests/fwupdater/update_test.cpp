@@ -148,6 +148,36 @@ TEST_F(Update, AFileThatNoLongerHoldsTheRecordIsNotApplied) {
     EXPECT_EQ(m_tree->DeviceVersion(), kOldVersion);
 }
 
+TEST_F(Update, AFileReplacedAfterReadingIsNotApplied) {
+    // The record number still exists, but the package behind it is another one (a downgrade,
+    // say): what was read and confirmed is not what would be written.
+    Start();
+    LogCapture log(ZemCam::Error);
+    const std::string path = m_files.One("swap.guf");
+    FWUpdaterList list(path.c_str(), nullptr);
+    ASSERT_EQ(list.GetCount(), 1);
+    UpdatePlan other;
+    other.version = "0.9.0";
+    m_files.Write("swap.guf", ControlXml(ProcedureXml(other, 0), UpdateXml(other, 0)), {other});
+
+    m_sim.ResetCounters();
+    Recorder recorder;
+    EXPECT_EQ(list.GetUpdater(0)->ExecUpdate(m_tree->Iface(), 0, Recorder::Callback, &recorder),
+              ZemCam::InvalidFile);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].type, ZemCam::Failure);
+    EXPECT_EQ(recorder.reports[0].text,
+              "The update file changed after it was read; the device was not updated");
+    EXPECT_EQ(m_sim.Counters().opens, 0u);
+    EXPECT_EQ(log.Count("FWUpdater exec fail -- GUF file changed since its record was read"), 1);
+    EXPECT_EQ(m_tree->DeviceVersion(), kOldVersion);
+
+    // The same file read again applies as usual.
+    FWUpdaterList again(path.c_str(), nullptr);
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetUpdater(0)->ExecUpdate(m_tree->Iface(), 0, nullptr, nullptr), ZemCam::OK);
+}
+
 // The faults of a camera during an update: each ends with a failure report and its result,
 // and the camera runs either its old firmware or the whole new one.
 TEST_F(Update, FaultsEndInFailureWithWholeFirmware) {
