@@ -27,6 +27,9 @@ namespace ZemCam {
 namespace Lib {
 
 std::atomic<int> g_resetDoneLimitMs{60000};
+// Cameras of the field take up to about twenty seconds to boot new firmware and bring their
+// link up again; half a minute covers them with room to spare.
+std::atomic<int> g_reopenLimitMs{30000};
 
 void ApplyWithGenApi(GenApi::IFirmwareUpdatableDevice& device,
                      const GenApi::CFirmwareUpdateInfo& record,
@@ -39,9 +42,11 @@ void ApplyWithGenApi(GenApi::IFirmwareUpdatableDevice& device,
 
 namespace {
 
-// How often a reopening is tried after a reset, and the pause between two tries.
+// Reopening after a reset: at least this many tries, the first pause between two tries, and
+// the longest one (pauses double up to it, so a slow camera is not asked hundreds of times).
 constexpr int kReopenAttempts = 3;
 constexpr int kReopenPauseMs = 100;
+constexpr int kReopenPauseMaxMs = 1000;
 // Pause between two looks at whether the reset command is done.
 constexpr int kResetPollMs = 10;
 
@@ -299,14 +304,23 @@ GenApi::INodeMap* UpdateContext::DeviceResetWhileUpdatingFirmware(std::uint32_t 
     Report(
         Progress, [](std::ostream& os) { os << "Searching device"; }, 0);
     Result opened = OK;
-    for (int attempt = 1; attempt <= kReopenAttempts; ++attempt) {
+    const std::uint32_t start = Lib::GetMS();
+    const auto limit = static_cast<std::uint32_t>(std::max(0, Lib::g_reopenLimitMs.load()));
+    int pause = kReopenPauseMs;
+    for (int attempt = 1;; ++attempt) {
         opened = openDevice(m_interface, m_deviceIndex);
         if (opened == OK) {
+            if (attempt > 1) {
+                ZEM_UPDATE_LOG(Info, " FWUpdate -- device reopened at attempt " << attempt);
+            }
             return m_device->GetImpl()->GetNodeMap();
         }
-        if (attempt < kReopenAttempts) {
-            Lib::WaitMS(kReopenPauseMs);
+        const std::uint32_t elapsed = Lib::GetMS() - start;
+        if (attempt >= kReopenAttempts && elapsed >= limit) {
+            break;
         }
+        Lib::WaitMS(pause);
+        pause = std::min(2 * pause, kReopenPauseMaxMs);
     }
     ZEM_UPDATE_LOG(Debug, " FWUpdate -- open device fail error=" << ToString(opened));
     Fail(opened, std::string("Failed to open device after reset -- ") + ToString(opened));

@@ -43,5 +43,12 @@ Result RunUpdate(FWUpdater* updater, Interface* interface, int deviceIndex,
 // must not hold the update forever.
 extern std::atomic<int> g_resetDoneLimitMs;
 
+// How long the update keeps looking for a device that has not come back after its reset, in
+// milliseconds from the first attempt to reopen it (at least three attempts are made). A
+// camera that boots its new firmware slower than the file's wait must not be reported as a
+// failed update while it comes back on the new firmware; one that never comes back must not
+// hold the update for ever.
+extern std::atomic<int> g_reopenLimitMs;
+
 } // namespace Lib
 } // namespace ZemCam

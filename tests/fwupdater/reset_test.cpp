@@ -1,5 +1,5 @@
 // Resetting the camera in the middle of an update and finding it again: the reports, the
-// wait, and the three attempts to reopen it.
+// wait, and the attempts to reopen it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -96,11 +96,13 @@ TEST_F(Reset, ACameraThatIsLateIsFoundAtALaterAttempt) {
     EXPECT_TRUE(m_recorder.reports.empty());
 }
 
-TEST_F(Reset, ACameraThatNeverComesBackIsTriedThreeTimes) {
+TEST_F(Reset, ACameraThatNeverComesBackIsLookedForUntilTheLimit) {
     Start(40);
     ASSERT_EQ(m_sim.SetDeviceFaults(R"({"reset": "neverReturns"})"), 0);
+    const int limit = ZemCam::Lib::g_reopenLimitMs.exchange(600);
     LogCapture log(ZemCam::Debug);
     EXPECT_EQ(RunReset(500, 50), ZemCam::IOError);
+    ZemCam::Lib::g_reopenLimitMs = limit;
     EXPECT_FALSE(m_nodeMapReturned);
     const int searching = m_recorder.Find("Searching device");
     ASSERT_GE(searching, 0);
@@ -108,11 +110,32 @@ TEST_F(Reset, ACameraThatNeverComesBackIsTriedThreeTimes) {
     const Report& last = m_recorder.reports.back();
     EXPECT_EQ(last.type, ZemCam::Failure);
     EXPECT_EQ(last.text, "Failed to open device after reset -- IOError");
-    // Three attempts with two pauses of 100 ms between them.
-    EXPECT_EQ(log.Count("Device #0:0 open fail"), 3);
-    EXPECT_GE(m_recorder.MsBetween(searching, searching + 1), 200);
+    // Tries with growing pauses (100, 200, 400 ms ...) until the limit has passed.
+    EXPECT_GE(log.Count("Device #0:0 open fail"), 4);
+    EXPECT_GE(m_recorder.MsBetween(searching, searching + 1), 600);
     EXPECT_TRUE(log.Has(ZemCam::Debug, "Device #0:0 FWUpdate -- open device fail error=IOError"));
     EXPECT_EQ(m_sim.Counters().opens, 1u);
+}
+
+TEST_F(Reset, EvenWithoutTimeLeftThreeAttemptsAreMade) {
+    Start(40);
+    ASSERT_EQ(m_sim.SetDeviceFaults(R"({"reset": "neverReturns"})"), 0);
+    const int limit = ZemCam::Lib::g_reopenLimitMs.exchange(0);
+    LogCapture log(ZemCam::Error);
+    EXPECT_EQ(RunReset(0, 0, false), ZemCam::IOError);
+    ZemCam::Lib::g_reopenLimitMs = limit;
+    EXPECT_EQ(log.Count("Device #0:0 open fail"), 3);
+}
+
+TEST_F(Reset, ACameraSlowerThanTheFilesWaitIsStillFound) {
+    // Away for a second and a half after a wait of 50 ms: long after three quick attempts,
+    // well within the limit.
+    Start(1500);
+    LogCapture log(ZemCam::Info);
+    EXPECT_EQ(RunReset(0, 50, false), ZemCam::OK);
+    EXPECT_TRUE(m_nodeMapReturned);
+    EXPECT_GE(log.Count("Device #0:0 open fail"), 3);
+    EXPECT_EQ(log.Count("FWUpdate -- device reopened at attempt"), 1);
 }
 
 TEST_F(Reset, AResetCommandThatFailsEndsTheUpdateWithoutWaiting) {

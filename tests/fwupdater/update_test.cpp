@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "UpdateContext.h"
 #include "process.h"
 #include "support.h"
 
@@ -181,6 +182,12 @@ TEST_F(Update, AFileReplacedAfterReadingIsNotApplied) {
 // The faults of a camera during an update: each ends with a failure report and its result,
 // and the camera runs either its old firmware or the whole new one.
 TEST_F(Update, FaultsEndInFailureWithWholeFirmware) {
+    // A camera that never comes back is looked for half a second here, not half a minute.
+    const int reopenLimit = ZemCam::Lib::g_reopenLimitMs.exchange(500);
+    struct Restore {
+        int limit;
+        ~Restore() { ZemCam::Lib::g_reopenLimitMs = limit; }
+    } restore{reopenLimit};
     // Transfers of opening the camera with its description cached, to put a fault in the
     // middle of the upload.
     Start();
