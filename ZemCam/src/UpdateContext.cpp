@@ -137,6 +137,8 @@ private:
     std::unique_ptr<Device> m_device;
     Result m_status = OK;
     std::string m_errorText;
+    // Why the device cannot be reset at all, when its description is the cause.
+    std::string m_resetProblem;
     std::int32_t m_lastPercent = 0;
 };
 
@@ -268,6 +270,16 @@ Result UpdateContext::ResetDevice() {
         return NotOpened;
     }
     Feature* reset = m_device->GetFeature(m_device->GetFeatureIndex("DeviceReset"));
+    // Say what is wrong with the camera's description rather than pass on what executing a
+    // placeholder or a value feature happens to return.
+    if (!reset->IsValid()) {
+        m_resetProblem = "the camera has no DeviceReset command";
+        return NotImplemented;
+    }
+    if (reset->GetType() != NodeType::Command) {
+        m_resetProblem = "the camera's DeviceReset is not a command";
+        return NotImplemented;
+    }
     Result result = reset->Execute();
     if (result != OK) {
         return result;
@@ -292,7 +304,10 @@ GenApi::INodeMap* UpdateContext::DeviceResetWhileUpdatingFirmware(std::uint32_t 
         Progress, [](std::ostream& os) { os << "Resetting device"; }, ReportValue(resetDuration));
     const Result reset = ResetDevice();
     if (reset != OK) {
-        Fail(reset, "Failed to reset device");
+        ZEM_UPDATE_LOG(Error, " FWUpdate -- reset fail result=" << ToString(reset) << " "
+                                                                << m_resetProblem);
+        Fail(reset, m_resetProblem.empty() ? std::string("Failed to reset device")
+                                           : "Failed to reset device -- " + m_resetProblem);
     }
 
     Report(

@@ -282,8 +282,9 @@ TEST_F(Update, ACameraWithoutAResetCommandIsNotReset) {
 
     Recorder recorder;
     m_sim.ResetCounters();
-    EXPECT_EQ(Exec(m_files.One("update.guf"), &recorder), ZemCam::AccessDenied);
-    EXPECT_EQ(recorder.reports.back().text, "Failed to reset device");
+    EXPECT_EQ(Exec(m_files.One("update.guf"), &recorder), ZemCam::NotImplemented);
+    EXPECT_EQ(recorder.reports.back().text,
+              "Failed to reset device -- the camera has no DeviceReset command");
     EXPECT_EQ(recorder.Find("Resetting device") + 1, static_cast<int>(recorder.reports.size()) - 1);
     EXPECT_EQ(recorder.Find("Waiting after device reset"), -1);
     EXPECT_EQ(m_sim.Counters().opens, 1u);
