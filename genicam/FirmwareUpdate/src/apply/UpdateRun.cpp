@@ -2,12 +2,14 @@
 
 #include "GCBase/Exception.h"
 #include "ModuleLog.h"
+#include "OutOfMemory.h"
 #include "apply/Conditions.h"
 #include "apply/FeatureSteps.h"
 #include "apply/FileUpload.h"
 #include "read/GufContainer.h"
 
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace GenApi_3_2::Guf {
@@ -36,7 +38,11 @@ UpdateRun::UpdateRun(IFirmwareUpdatableDevice& device, const CFirmwareUpdateInfo
 
 void UpdateRun::Execute() {
     try {
-        Run();
+        try {
+            Run();
+        } catch (const std::bad_alloc&) {
+            ThrowOutOfMemory(m_info.GetUpdateFilename().str());
+        }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         NotifyError(error);
@@ -82,18 +88,19 @@ void UpdateRun::CheckPreconditions() {
 }
 
 void UpdateRun::AcquireUpdateData() {
-    // Every payload is read before the first step, so a damaged package never leaves the
-    // device half updated.
+    // Every payload is read through (and so checked) before the first step, so a damaged
+    // package never leaves the device half updated. Only its size is kept: holding the bytes
+    // of every payload would let a small file claim gigabytes.
     m_notices.StepBegin(ProgressStepType_AcquireUpdateData, kPhaseMs, "");
     for (const SFirmwareUpdateStep& step : m_info.GetProcedureSteps()) {
-        if (step.type != ProgressStepType_FileUpload || m_payloads.count(step.fileName) != 0) {
+        if (step.type != ProgressStepType_FileUpload || m_payloadSizes.count(step.fileName) != 0) {
             continue;
         }
-        std::vector<std::uint8_t>& bytes = m_payloads[step.fileName];
-        m_package.ReadPayload(step.fileName, [&bytes](const std::uint8_t* data, std::size_t size) {
-            bytes.insert(bytes.end(), data, data + size);
-        });
-        FWU_LOG_DEBUG("Payload '%s': %zu bytes", step.fileName.c_str(), bytes.size());
+        const std::uint64_t size =
+            m_package.ReadPayload(step.fileName, [](const std::uint8_t*, std::size_t) {});
+        m_payloadSizes[step.fileName] = size;
+        FWU_LOG_DEBUG("Payload '%s': %llu bytes", step.fileName.c_str(),
+                      static_cast<unsigned long long>(size));
     }
     m_notices.StepEnd(ProgressStepType_AcquireUpdateData, kPhaseMs);
 }
@@ -114,9 +121,13 @@ void UpdateRun::RunStep(const SFirmwareUpdateStep& step) {
         RunFeatureAssert(*m_nodeMap, step, m_cameraName);
         break;
     case ProgressStepType_FileUpload: {
-        PartialProgress progress(m_notices, ProgressStepType_FileUpload,
-                                 m_payloads.at(step.fileName).size());
-        UploadFile(*m_nodeMap, step.deviceFileName, m_payloads.at(step.fileName), progress);
+        PayloadSource payload;
+        payload.size = m_payloadSizes.at(step.fileName);
+        payload.stream = [this, &step](const PayloadSource::Sink& sink) {
+            m_package.ReadPayload(step.fileName, sink);
+        };
+        PartialProgress progress(m_notices, ProgressStepType_FileUpload, payload.size);
+        UploadFile(*m_nodeMap, step.deviceFileName, payload, progress);
         break;
     }
     case ProgressStepType_DeviceReset:

@@ -1,5 +1,7 @@
 #include "read/ZipArchive.h"
 
+#include "read/Limits.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -132,7 +134,7 @@ ZipArchive::Read(const ZipMember& member, std::uint64_t limit,
         result.error = zip_strerror(m_archive);
         return result;
     }
-    std::vector<std::uint8_t> chunk(64 * 1024);
+    std::vector<std::uint8_t> chunk(kPayloadChunkBytes);
     for (;;) {
         zip_int64_t n = zip_fread(file.get(), chunk.data(), chunk.size());
         if (n < 0) {
