@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "Log/CLog.h"
+#include "Log/LoggerFactory.h"
 #include "support.h"
 
 namespace fwapply {
@@ -46,6 +48,35 @@ struct ApplyCase {
     std::string error;
     // When not 0: the heap may grow by less than this while the run is at a FileUpload.
     std::size_t heapGrowthBelow = 0;
+    // Lines the module's log must hold afterwards.
+    std::vector<std::string> log = {};
+    // What the device side was asked to wait at a reset: "Reset <duration> <discovery delay>".
+    std::string reset = {};
+};
+
+std::string Reset(const std::string& durationMs, const std::string& discoveryMs) {
+    return "<DeviceReset><Description>r</Description><ExpectedDurationMs>" + durationMs +
+           "</ExpectedDurationMs><DeviceDiscoveryDelayMs>" + discoveryMs +
+           "</DeviceDiscoveryDelayMs></DeviceReset>";
+}
+
+std::string Execute(const std::string& feature, const std::string& timeoutMs) {
+    return "<FeatureExecute><Description>x</Description><FeatureName>" + feature +
+           "</FeatureName><MaximumExecutionTimeoutMs>" + timeoutMs +
+           "</MaximumExecutionTimeoutMs></FeatureExecute>";
+}
+
+// Notes what a reset asks the device side to wait, then resets with a short delay, not the
+// delay the file asked for, which the test need not sit through.
+class ResetNotingDevice : public SimDevice {
+public:
+    using SimDevice::SimDevice;
+    GenApi::INodeMap* DeviceResetWhileUpdatingFirmware(std::uint32_t durationMs,
+                                                       std::uint32_t discoveryMs) override {
+        resets.push_back("Reset " + std::to_string(durationMs) + " " + std::to_string(discoveryMs));
+        return SimDevice::DeviceResetWhileUpdatingFirmware(durationMs, 60);
+    }
+    std::vector<std::string> resets;
 };
 
 const std::size_t kLargePayload = 32u << 20;
@@ -62,36 +93,87 @@ const ApplyCase kCases[] = {
                          {"c.bin", std::string(kLargePayload, '\0')}};
      },
      "Feature 'FileSelector' : cannot convert value 'NoSuchFile'", kLargePayload},
+    {"waits of weeks are cut to the bounds",
+     [] { return Execute("AcquisitionStop", "4294967295") + Reset("4294967295", "4294967295"); },
+     [] { return Payloads{}; },
+     "",
+     0,
+     {"INFO FirmwareUpdater: MaximumExecutionTimeoutMs of 4294967295 ms asked for by the update "
+      "file is cut to 600000 ms",
+      "INFO FirmwareUpdater: ExpectedDurationMs of 4294967295 ms asked for by the update file is "
+      "cut to 600000 ms",
+      "INFO FirmwareUpdater: DeviceDiscoveryDelayMs of 4294967295 ms asked for by the update "
+      "file is cut to 120000 ms"},
+     "Reset 600000 120000"},
+    {"waits within the bounds are kept",
+     [] { return Execute("AcquisitionStop", "600000") + Reset("600000", "120000"); },
+     [] { return Payloads{}; },
+     "",
+     0,
+     {},
+     "Reset 600000 120000"},
 };
 
 class ApplyHardeningTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.Ok());
+        ASSERT_TRUE(GenICam::CLog::GetLoggerFactory()->ConfigureFromString(
+            ("log4cpp.rootCategory=ERROR, F\n"
+             "log4cpp.category.FirmwareUpdater=INFO\n"
+             "log4cpp.appender.F=org.apache.log4cpp.FileAppender\n"
+             "log4cpp.appender.F.fileName=" +
+             dir.File("fwu.log") +
+             "\n"
+             "log4cpp.appender.F.layout=org.apache.log4cpp.PatternLayout\n"
+             "log4cpp.appender.F.layout.ConversionPattern=%p %c: %m%n\n")
+                .c_str()));
+    }
+    void TearDown() override {
+        GenICam::CLog::GetLoggerFactory()->ConfigureFromString("log4cpp.rootCategory=ERROR\n");
+    }
+
     SimRig rig;
     zemtest::TempDir dir;
+    GenApi::CFirmwareUpdater updater;
 };
 
 TEST_F(ApplyHardeningTest, CraftedFilesEndCleanly) {
-    ASSERT_TRUE(rig.Ok());
     for (const ApplyCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const auto records =
             ReadRecords(WriteGuf(dir, "case.guf", Control(c.steps()), c.payloads()));
         ASSERT_EQ(records.size(), 1u);
+        Trace trace;
+        ResetNotingDevice device(rig.Iface(), trace);
+        Recorder recorder(trace);
         const std::size_t heapBefore = HeapInUse();
         std::size_t heapMost = heapBefore;
-        const ApplyOutcome outcome =
-            Apply(rig, records[0], nullptr, [&](GenApi::EFirmwareUpdateProgressStepType step) {
-                if (step == GenApi::ProgressStepType_FileUpload) {
-                    heapMost = std::max(heapMost, HeapInUse());
-                }
-            });
+        recorder.onStepBegin = [&](GenApi::EFirmwareUpdateProgressStepType step) {
+            if (step == GenApi::ProgressStepType_FileUpload) {
+                heapMost = std::max(heapMost, HeapInUse());
+            }
+        };
+        std::string error;
+        try {
+            updater.ApplyUpdate(&device, records[0], &recorder);
+        } catch (const GenICam::GenericException& e) {
+            error = e.GetDescription();
+        }
         if (c.heapGrowthBelow != 0) {
             EXPECT_LT(heapMost - heapBefore, c.heapGrowthBelow);
         }
         if (c.error.empty()) {
-            EXPECT_FALSE(outcome.failed) << outcome.error;
+            EXPECT_EQ(error, "");
         } else {
-            EXPECT_EQ(outcome.error.substr(0, c.error.size()), c.error);
+            EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+        }
+        const std::string log = zemtest::ReadFile(dir.File("fwu.log"));
+        for (const std::string& line : c.log) {
+            EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
+        }
+        if (!c.reset.empty()) {
+            EXPECT_EQ(device.resets, std::vector<std::string>{c.reset});
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "ModuleLog.h"
 #include "apply/CommandWait.h"
 #include "apply/FeatureText.h"
+#include "apply/WaitLimits.h"
 
 namespace GenApi_3_2::Guf {
 
@@ -43,7 +44,8 @@ void RunFeatureExecute(INodeMap& nodeMap, const SFirmwareUpdateStep& step,
         GCTHROW(LogicalErrorException, "NULL pointer dereferenced");
     }
     const std::uint32_t timeoutMs =
-        step.maximumExecutionTimeoutMs.value_or(kDefaultCommandTimeoutMs);
+        BoundedWait(WaitKind::CommandTimeout,
+                    step.maximumExecutionTimeoutMs.value_or(kDefaultCommandTimeoutMs));
     command->Execute(true);
     if (!WaitUntilDone(*command, timeoutMs)) {
         FWU_LOG_ERROR("Command '%s' was not done after %u ms", step.featureName.c_str(),

@@ -6,6 +6,7 @@
 #include "apply/Conditions.h"
 #include "apply/FeatureSteps.h"
 #include "apply/FileUpload.h"
+#include "apply/WaitLimits.h"
 #include "read/GufContainer.h"
 
 #include <limits>
@@ -131,8 +132,10 @@ void UpdateRun::RunStep(const SFirmwareUpdateStep& step) {
         break;
     }
     case ProgressStepType_DeviceReset:
+        // The device side waits for these; the observer still hears the file's own duration.
         m_nodeMap = m_device.DeviceResetWhileUpdatingFirmware(
-            durationMs, step.deviceDiscoveryDelayMs.value_or(0));
+            BoundedWait(WaitKind::ResetDuration, durationMs),
+            BoundedWait(WaitKind::DiscoveryDelay, step.deviceDiscoveryDelayMs.value_or(0)));
         if (m_nodeMap == nullptr) {
             GCTHROW(RuntimeException,
                     "IFirmwareUpdatableDevice::DeviceResetWhileUpdatingFirmware must not return "
