@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace GenApi_3_2::Guf {
 
@@ -103,6 +104,18 @@ void ZipArchive::ListMembers() {
         member.stored = !(st.valid & ZIP_STAT_COMP_METHOD) || st.comp_method == ZIP_CM_STORE;
         m_members.push_back(std::move(member));
     }
+}
+
+std::optional<std::string> ZipArchive::DuplicateName() const {
+    std::unordered_set<std::string> seen;
+    for (const ZipMember& member : m_members) {
+        std::string folded = member.name;
+        std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
+        if (!seen.insert(std::move(folded)).second) {
+            return member.name;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<ZipMember> ZipArchive::Find(const std::string& name) const {
