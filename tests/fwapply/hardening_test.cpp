@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "DeviceImpl.h"
+#include "GCBase/Exception.h"
 #include "Log/CLog.h"
 #include "Log/LoggerFactory.h"
 #include "support.h"
@@ -105,6 +107,15 @@ const ApplyCase kCases[] = {
       "INFO FirmwareUpdater: DeviceDiscoveryDelayMs of 4294967295 ms asked for by the update "
       "file is cut to 120000 ms"},
      "Reset 600000 120000"},
+    {"a rejected long value is shown shortened",
+     [] {
+         return "<FeatureWrite><Description>w</Description><FeatureName>FileSelector</FeatureName>"
+                "<Value>" +
+                std::string(200000, 'A') + "</Value></FeatureWrite>";
+     },
+     [] { return Payloads{}; },
+     "Feature 'FileSelector' : cannot convert value '" + std::string(64, 'A') +
+         "... (200000 bytes)', the value is invalid."},
     {"waits within the bounds are kept",
      [] { return Execute("AcquisitionStop", "600000") + Reset("600000", "120000"); },
      [] { return Payloads{}; },
@@ -176,6 +187,51 @@ TEST_F(ApplyHardeningTest, CraftedFilesEndCleanly) {
             EXPECT_EQ(device.resets, std::vector<std::string>{c.reset});
         }
     }
+}
+
+// Costly conditions on many records: the matching work of the whole file is bounded, and once
+// it is spent every further check fails, even one that would hold.
+TEST_F(ApplyHardeningTest, MatchingWorkIsBoundedPerFile) {
+    std::string body = R"(<Procedure Id="p"><DeviceReset><Description>r</Description>)"
+                       R"(</DeviceReset></Procedure>)";
+    auto update = [](const std::string& condition) {
+        return R"(<Update ProcedureId="p"><Info><Entry Key="Version">1</Entry>)"
+               R"(<Entry Key="Description">d</Entry></Info><Condition Feature=")" +
+               condition + "</Condition></Update>\n";
+    };
+    for (int i = 0; i < 300; ++i) {
+        body += update(R"(DeviceManufacturerInfo">^(?:(?:\w|\s)+)*\d$)");
+    }
+    body += update(R"(DeviceModelName">^ZC-2040M$)");
+    const auto records = ReadRecords(WriteGuf(dir, "costly.guf", ControlXml(body), {}));
+    ASSERT_EQ(records.size(), 301u);
+    {
+        ZemCam::Result result = ZemCam::UnknownError;
+        ZemCam::Device camera(rig.Iface(), 0, false, &result);
+        ASSERT_EQ(result, ZemCam::OK);
+        for (const auto& record : records) {
+            EXPECT_FALSE(
+                updater.FirmwareUpdateMatchesDevice(camera.GetImpl()->GetNodeMap(), record));
+        }
+    }
+    const std::string log = zemtest::ReadFile(dir.File("fwu.log"));
+    EXPECT_NE(log.find("ERROR FirmwareUpdater: Condition on feature 'DeviceModelName' (pattern "
+                       "'^ZC-2040M$') not checked: the pattern matching of the update file used "
+                       "up its budget of 50000000 steps: false"),
+              std::string::npos)
+        << log.substr(0, 2000);
+    // Applying a record of that file fails with the reason, before the camera is touched.
+    Trace trace;
+    ResetNotingDevice device(rig.Iface(), trace);
+    try {
+        updater.ApplyUpdate(&device, records.back());
+        ADD_FAILURE() << "the update ran";
+    } catch (const GenICam::GenericException& e) {
+        EXPECT_STREQ(e.GetDescription(),
+                     "The conditions of the firmware update could not be checked: the pattern "
+                     "matching of the update file used up its budget of 50000000 steps.");
+    }
+    EXPECT_TRUE(device.resets.empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "apply/UpdateRun.h"
 
+#include "FirmwareUpdateInfoData.h"
 #include "GCBase/Exception.h"
 #include "ModuleLog.h"
 #include "OutOfMemory.h"
@@ -82,7 +83,19 @@ void UpdateRun::Run() {
 
 void UpdateRun::CheckPreconditions() {
     m_notices.StepBegin(ProgressStepType_CheckPreconditions, kPhaseMs, "");
-    if (!ConditionsHold(*m_nodeMap, m_info.GetConditions())) {
+    const ConditionCheck check =
+        CheckConditions(*m_nodeMap, m_info.GetConditions(), MatchBudgetOf(m_info));
+    switch (check.result) {
+    case ConditionCheck::Hold:
+        break;
+    case ConditionCheck::ReadFailed:
+        GCTHROW(AccessException,
+                "Failed to read the conditions of the firmware update from camera %s: %s.",
+                m_cameraName.c_str(), check.why.c_str());
+    case ConditionCheck::BudgetSpent:
+        GCTHROW(RuntimeException, "The conditions of the firmware update could not be checked: %s.",
+                check.why.c_str());
+    default:
         GCTHROW(InvalidArgumentException, "The firmware update does not match the device.");
     }
     m_notices.StepEnd(ProgressStepType_CheckPreconditions, kPhaseMs);
@@ -119,7 +132,7 @@ void UpdateRun::RunStep(const SFirmwareUpdateStep& step) {
         RunFeatureExecute(*m_nodeMap, step, m_cameraName);
         break;
     case ProgressStepType_FeatureAssert:
-        RunFeatureAssert(*m_nodeMap, step, m_cameraName);
+        RunFeatureAssert(*m_nodeMap, step, m_cameraName, MatchBudgetOf(m_info));
         break;
     case ProgressStepType_FileUpload: {
         PayloadSource payload;
