@@ -79,7 +79,8 @@ GufContainer::GufContainer(const std::string& gufPath) : m_path(gufPath) {
             GCTHROW(FormatException,
                     "Error while opening GUF file '%s': compression type is not 'Store'.", path);
         }
-        if (StartsWithIgnoreCase(member.name, kMetaInfFolder)) {
+        // Folder entries hold nothing: only a file makes META-INF a signature folder.
+        if (StartsWithIgnoreCase(member.name, kMetaInfFolder) && member.name.back() != '/') {
             m_hasMetaInf = true;
             if (EqualsIgnoreCase(member.name, kSignatureName)) {
                 m_hasSignature = true;
