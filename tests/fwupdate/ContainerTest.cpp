@@ -34,6 +34,20 @@ std::string DeclareSize(std::string zip, const std::string& name, std::uint32_t 
     return zip;
 }
 
+// Renames a member to a name of the same length in the local and the central header, to
+// make archives with two members of one name, which zip writers refuse to make.
+std::string Rename(std::string zip, const std::string& from, const std::string& to) {
+    for (const char* signature : {"PK\x03\x04", "PK\x01\x02"}) {
+        const std::size_t nameOffset = signature[2] == '\x03' ? 30 : 46;
+        for (std::size_t at = 0; (at = zip.find(signature, at, 4)) != std::string::npos; at += 4) {
+            if (zip.compare(at + nameOffset, from.size(), from) == 0) {
+                zip.replace(at + nameOffset, from.size(), to);
+            }
+        }
+    }
+    return zip;
+}
+
 class GufContainerTest : public GufTest {};
 
 TEST_F(GufContainerTest, FaultsRaiseTheirKindAndText) {
@@ -87,6 +101,28 @@ TEST_F(GufContainerTest, FaultsRaiseTheirKindAndText) {
          "FormatException",
          "Error while opening GUF file '%s': control file 'Control.xml' is larger than 16777216 "
          "bytes."},
+        {"package twice",
+         Rename(MakeZip({{"package.zip", Package(), false}, {"package.zix", Package(), false}}),
+                "package.zix", "package.zip"),
+         "FormatException",
+         "Error while opening GUF file '%s': the file holds 'package.zip' more than once."},
+        {"package twice in other case",
+         MakeZip({{"package.zip", Package(), false}, {"PACKAGE.ZIP", Package(), false}}),
+         "FormatException",
+         "Error while opening GUF file '%s': the file holds 'PACKAGE.ZIP' more than once."},
+        {"control file twice",
+         MakeZip({{"package.zip",
+                   Rename(Package("Control.xml", {{"Control.xmx", "<GufRuleSet/>", true}}),
+                          "Control.xmx", "Control.xml"),
+                   false}}),
+         "FormatException",
+         "Error while opening GUF file '%s': package.zip holds 'Control.xml' more than once."},
+        {"payload twice in other case",
+         MakeZip(
+             {{"package.zip",
+               Package("Control.xml", {{"fw.bin", "one", true}, {"FW.BIN", "two", true}}), false}}),
+         "FormatException",
+         "Error while opening GUF file '%s': package.zip holds 'FW.BIN' more than once."},
         {"malformed control file",
          MakeZip({{"package.zip", MakeZip({{"Control.xml", "<GufRuleSet", true}}), false}}),
          "RuntimeException",
@@ -195,6 +231,15 @@ TEST_F(GufContainerTest, VerifyChecksPayloadsProceduresAndTheSignatureRule) {
          "FileIOException", "Error while extracting file '%s/package.zip/images/fw.bin': "},
         {"META-INF without signature",
          MakeZip({{"package.zip", inner({{"images/fw.bin", "d", true}}), false},
+                  {"META-INF/manifest.txt", "m", false}}),
+         "FormatException", "File contains no signature but META-INF folder"},
+        {"empty META-INF folder entry",
+         MakeZip({{"package.zip", inner({{"images/fw.bin", "d", true}}), false},
+                  {"META-INF/", "", false}}),
+         "", ""},
+        {"META-INF folder entry and a file without signature",
+         MakeZip({{"package.zip", inner({{"images/fw.bin", "d", true}}), false},
+                  {"META-INF/", "", false},
                   {"META-INF/manifest.txt", "m", false}}),
          "FormatException", "File contains no signature but META-INF folder"},
         {"signature with junk",

@@ -78,5 +78,23 @@ TEST_F(GufVersionTest, StyleDoesNotChangeTheTextAndBothKeysAreNeeded) {
     EXPECT_EQ(noStyle.description, "No version style available.");
 }
 
+// Long device texts are refused instead of searched (each empty match would rescan them),
+// and the message shows only the start of such a text.
+TEST_F(GufVersionTest, LongTextsAreRefusedAndShownShortened) {
+    std::string path = WriteGuf(
+        "long.guf",
+        Document(Procedure(), Update("1", "p",
+                                     R"(<Entry Key="VersionStyle">dotted</Entry>)"
+                                     R"(<Entry Key="VersionExtractionPattern">x*</Entry>)")));
+    auto infos = ReadAll(path);
+    ASSERT_EQ(infos.size(), 1u);
+    const std::string text(100000, 'v');
+    Raised raised = Catch([&] { infos[0].ExtractVersionFromDeviceFirmwareVersion(text.c_str()); });
+    EXPECT_EQ(raised.kind, "RuntimeException");
+    EXPECT_EQ(raised.description, "Failed to extract version from " + std::string(64, 'v') +
+                                      "... (100000 bytes) using x*: the text is longer than 4096 "
+                                      "bytes.");
+}
+
 } // namespace
 } // namespace fwtest

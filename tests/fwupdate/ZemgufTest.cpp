@@ -126,5 +126,34 @@ TEST_F(GufToolTest, VerifyWarnsAboutPatternsThatNeverCompile) {
         << verify.output;
 }
 
+// Waits longer than an update ever waits are cut when applied; verify says so, once per
+// procedure, and the file still verifies.
+TEST_F(GufToolTest, VerifyWarnsAboutWaitsBeyondTheBounds) {
+    const std::string procedure =
+        R"(<Procedure Id="slow"><FeatureExecute><Description>x</Description>)"
+        R"(<FeatureName>Commit</FeatureName>)"
+        R"(<MaximumExecutionTimeoutMs>4294967295</MaximumExecutionTimeoutMs></FeatureExecute>)"
+        R"(<DeviceReset><Description>r</Description><ExpectedDurationMs>600001</ExpectedDurationMs>)"
+        R"(<DeviceDiscoveryDelayMs>120000</DeviceDiscoveryDelayMs></DeviceReset></Procedure>)";
+    WriteGuf("slow.guf", Document(procedure, Update("1", "slow") + Update("2", "slow")));
+    ToolRun verify = Zemguf("verify slow.guf");
+    EXPECT_EQ(verify.status, 0) << verify.output;
+    const std::string execute =
+        "zemguf: slow.guf: warning: procedure 'slow', step 1 (FeatureExecute): "
+        "MaximumExecutionTimeoutMs 4294967295 is beyond the longest wait of 600000 ms; an update "
+        "waits at most that long\n";
+    const std::string reset =
+        "zemguf: slow.guf: warning: procedure 'slow', step 2 (DeviceReset): ExpectedDurationMs "
+        "600001 is beyond the longest wait of 600000 ms; an update waits at most that long\n";
+    for (const std::string& warning : {execute, reset}) {
+        const std::size_t at = verify.output.find(warning);
+        EXPECT_NE(at, std::string::npos) << verify.output;
+        EXPECT_EQ(verify.output.find(warning, at + 1), std::string::npos) << verify.output;
+    }
+    // 120000 is the bound itself.
+    EXPECT_EQ(verify.output.find("DeviceDiscoveryDelayMs"), std::string::npos) << verify.output;
+    EXPECT_NE(verify.output.find("slow.guf: OK, 2 update(s)"), std::string::npos);
+}
+
 } // namespace
 } // namespace fwtest

@@ -2,6 +2,8 @@
 
 #include "FirmwareUpdateInfoData.h"
 #include "Regex.h"
+#include "ShortText.h"
+#include "apply/FeatureText.h"
 
 #include "GCBase/Exception.h"
 
@@ -10,6 +12,10 @@ namespace GenApi_3_2 {
 using GenICam_3_2::gcstring;
 
 namespace {
+
+// Longer device version texts are refused rather than searched: every match attempt may scan
+// the whole text, so the work grows with its square.
+constexpr std::size_t kMaxVersionTextBytes = 4096;
 
 const CFirmwareUpdateInfo::Data& EmptyData() {
     static const CFirmwareUpdateInfo::Data empty{};
@@ -31,6 +37,10 @@ const SLocalizedText* FindInfo(const CFirmwareUpdateInfo::Data& data, const std:
 }
 
 } // namespace
+
+const CFirmwareUpdateInfo::Data* DataOf(const CFirmwareUpdateInfo& info) {
+    return info.m_data.get();
+}
 
 CFirmwareUpdateInfo::CFirmwareUpdateInfo() = default;
 
@@ -89,14 +99,27 @@ CFirmwareUpdateInfo::ExtractVersionFromDeviceFirmwareVersion(const gcstring& dev
     if (!FindInfo(*m_data, "VersionStyle")) {
         GCTHROW(LogicalErrorException, "No version style available.");
     }
+    const std::string subject = Guf::ShortText(deviceVersion.str());
+    const std::string shownPattern = Guf::ShortText(pattern->text);
+    // Firmware version texts are short; a long one would only make the search slow.
+    if (deviceVersion.size() > kMaxVersionTextBytes) {
+        GCTHROW(RuntimeException,
+                "Failed to extract version from %s using %s: the text is longer than %zu bytes.",
+                subject.c_str(), shownPattern.c_str(), kMaxVersionTextBytes);
+    }
     std::unique_ptr<Guf::Regex> regex = Guf::Regex::Compile(pattern->text);
     std::optional<std::string> version;
+    Guf::MatchOutcome outcome = Guf::MatchOutcome::NotFound;
     if (regex) {
-        version = regex->ExtractLastGroup(deviceVersion.str());
+        version = regex->ExtractLastGroup(deviceVersion.str(), m_data->matchBudget.get(), &outcome);
+    }
+    if (outcome == Guf::MatchOutcome::BudgetSpent) {
+        GCTHROW(RuntimeException, "Failed to extract version from %s using %s: %s.",
+                subject.c_str(), shownPattern.c_str(), Guf::BudgetSpentText().c_str());
     }
     if (!version) {
-        GCTHROW(RuntimeException, "Failed to extract version from %s using %s.",
-                deviceVersion.c_str(), pattern->text.c_str());
+        GCTHROW(RuntimeException, "Failed to extract version from %s using %s.", subject.c_str(),
+                shownPattern.c_str());
     }
     return gcstring(*version);
 }

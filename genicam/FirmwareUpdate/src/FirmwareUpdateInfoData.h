@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FirmwareUpdate/FirmwareUpdateInfo.h"
+#include "Regex.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,16 @@ struct CFirmwareUpdateInfo::Data {
     std::vector<SFirmwareUpdateCondition> conditions;
     std::shared_ptr<const SFirmwareUpdateProcedure> steps;
     SFirmwareUpdatePackageHash packageHash{};
+    // Shared by every record read from the file in one go (never null for a read record).
+    std::shared_ptr<Guf::MatchBudget> matchBudget;
 };
+
+const CFirmwareUpdateInfo::Data* DataOf(const CFirmwareUpdateInfo& info);
+
+// The file's matching budget of a record; null for an invalid one.
+inline Guf::MatchBudget* MatchBudgetOf(const CFirmwareUpdateInfo& info) {
+    const CFirmwareUpdateInfo::Data* data = DataOf(info);
+    return data ? data->matchBudget.get() : nullptr;
+}
 
 } // namespace GenApi_3_2

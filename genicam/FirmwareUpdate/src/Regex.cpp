@@ -10,6 +10,8 @@ namespace {
 // Generous for the short feature texts that update files match, small enough that a
 // catastrophic backtracking pattern gives up within milliseconds.
 constexpr std::uint32_t kMatchLimit = 1000000;
+// The limits a search tries in turn; real feature texts need far less than the first.
+constexpr std::uint32_t kMatchTiers[] = {256, 4096, 65536, kMatchLimit};
 constexpr std::uint32_t kDepthLimit = 100000;
 constexpr std::uint32_t kHeapLimitKiB = 64 * 1024;
 
@@ -53,28 +55,68 @@ std::unique_ptr<Regex> Regex::Compile(const std::string& pattern, std::string* e
         }
         return nullptr;
     }
-    pcre2_set_match_limit(compiled->context.get(), kMatchLimit);
     pcre2_set_depth_limit(compiled->context.get(), kDepthLimit);
     pcre2_set_heap_limit(compiled->context.get(), kHeapLimitKiB);
     return std::unique_ptr<Regex>(new Regex(std::move(compiled)));
+}
+
+bool MatchBudget::Take(std::uint64_t units) {
+    std::uint64_t left = m_left.load();
+    do {
+        if (left < units) {
+            m_spent = true;
+            return false;
+        }
+    } while (!m_left.compare_exchange_weak(left, left - units));
+    return true;
+}
+
+int Regex::Match(const std::string& subject, std::size_t offset, void* data, MatchBudget* budget,
+                 bool& spent) const {
+    spent = false;
+    int rc = PCRE2_ERROR_MATCHLIMIT;
+    for (std::uint32_t tier : kMatchTiers) {
+        if (budget && !budget->Take(tier)) {
+            spent = true;
+            return PCRE2_ERROR_MATCHLIMIT;
+        }
+        pcre2_set_match_limit(m_compiled->context.get(), tier);
+        rc = pcre2_match(m_compiled->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                         subject.size(), offset, 0, static_cast<pcre2_match_data*>(data),
+                         m_compiled->context.get());
+        if (rc != PCRE2_ERROR_MATCHLIMIT) {
+            return rc;
+        }
+    }
+    return rc;
 }
 
 Regex::Regex(std::unique_ptr<Compiled> compiled) : m_compiled(std::move(compiled)) {}
 
 Regex::~Regex() = default;
 
-bool Regex::Search(const std::string& subject) const {
+MatchOutcome Regex::Search(const std::string& subject, MatchBudget* budget) const {
     std::unique_ptr<pcre2_match_data, MatchDataFree> data(
         pcre2_match_data_create_from_pattern(m_compiled->code.get(), nullptr));
     if (!data) {
-        return false;
+        return MatchOutcome::LimitHit;
     }
-    int rc = pcre2_match(m_compiled->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                         subject.size(), 0, 0, data.get(), m_compiled->context.get());
-    return rc >= 0;
+    bool spent = false;
+    const int rc = Match(subject, 0, data.get(), budget, spent);
+    if (spent) {
+        return MatchOutcome::BudgetSpent;
+    }
+    if (rc >= 0) {
+        return MatchOutcome::Found;
+    }
+    return rc == PCRE2_ERROR_NOMATCH ? MatchOutcome::NotFound : MatchOutcome::LimitHit;
 }
 
-std::optional<std::string> Regex::ExtractLastGroup(const std::string& subject) const {
+std::optional<std::string> Regex::ExtractLastGroup(const std::string& subject, MatchBudget* budget,
+                                                   MatchOutcome* outcome) const {
+    MatchOutcome ignored;
+    MatchOutcome& result = outcome ? *outcome : ignored;
+    result = MatchOutcome::NotFound;
     std::unique_ptr<pcre2_match_data, MatchDataFree> data(
         pcre2_match_data_create_from_pattern(m_compiled->code.get(), nullptr));
     if (!data) {
@@ -82,9 +124,16 @@ std::optional<std::string> Regex::ExtractLastGroup(const std::string& subject) c
     }
     PCRE2_SIZE offset = 0;
     while (offset <= subject.size()) {
-        int rc = pcre2_match(m_compiled->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                             subject.size(), offset, 0, data.get(), m_compiled->context.get());
+        bool spent = false;
+        const int rc = Match(subject, offset, data.get(), budget, spent);
+        if (spent) {
+            result = MatchOutcome::BudgetSpent;
+            return std::nullopt;
+        }
         if (rc <= 0) {
+            if (rc != PCRE2_ERROR_NOMATCH) {
+                result = MatchOutcome::LimitHit;
+            }
             // No match, a limit, or an ovector too small (impossible with data made from the
             // pattern): no version either way.
             return std::nullopt;
@@ -95,6 +144,7 @@ std::optional<std::string> Regex::ExtractLastGroup(const std::string& subject) c
         PCRE2_SIZE begin = ovector[2 * group];
         PCRE2_SIZE end = ovector[2 * group + 1];
         if (begin != PCRE2_UNSET && end != PCRE2_UNSET && end > begin) {
+            result = MatchOutcome::Found;
             return subject.substr(begin, end - begin);
         }
         // Step over this match; an empty one moves on by one character.

@@ -1,11 +1,14 @@
 // zemguf verify: the full check of update files, plus warnings about patterns that cannot
-// match anything because they do not compile.
+// match anything because they do not compile and about waits beyond what an update waits.
 #include "Commands.h"
 
 #include "FirmwareUpdate/FirmwareUpdater.h"
 #include "Regex.h"
+#include "apply/WaitLimits.h"
 
 #include <iostream>
+#include <optional>
+#include <set>
 
 namespace zemguf {
 
@@ -30,6 +33,10 @@ public:
                 Check(step.assertPattern, where + ", FeatureAssert on '" + step.featureName + "'");
             }
         }
+        // A procedure shared by many updates is warned about once.
+        if (m_waitsChecked.insert(info.GetProcedureId().str()).second) {
+            CheckWaits(info);
+        }
         return true;
     }
 
@@ -44,7 +51,35 @@ private:
         }
     }
 
+    void CheckWaits(const GenApi::CFirmwareUpdateInfo& info) {
+        using GenApi::Guf::WaitKind;
+        std::size_t number = 0;
+        for (const auto& step : info.GetProcedureSteps()) {
+            ++number;
+            const std::string where = "procedure '" + info.GetProcedureId().str() + "', step " +
+                                      std::to_string(number) + " (" +
+                                      GenApi::GetStepTypeName(step.type) + ")";
+            if (step.type == GenApi::ProgressStepType_FeatureExecute) {
+                Wait(WaitKind::CommandTimeout, step.maximumExecutionTimeoutMs, where);
+            } else if (step.type == GenApi::ProgressStepType_DeviceReset) {
+                Wait(WaitKind::ResetDuration, step.expectedDurationMs, where);
+                Wait(WaitKind::DiscoveryDelay, step.deviceDiscoveryDelayMs, where);
+            }
+        }
+    }
+
+    void Wait(GenApi::Guf::WaitKind kind, const std::optional<std::uint32_t>& ms,
+              const std::string& where) {
+        const GenApi::Guf::WaitLimit& limit = GenApi::Guf::LimitOf(kind);
+        if (ms && *ms > limit.maxMs) {
+            std::cerr << "zemguf: " << m_file << ": warning: " << where << ": " << limit.element
+                      << " " << *ms << " is beyond the longest wait of " << limit.maxMs
+                      << " ms; an update waits at most that long\n";
+        }
+    }
+
     std::string m_file;
+    std::set<std::string> m_waitsChecked;
 };
 
 } // namespace

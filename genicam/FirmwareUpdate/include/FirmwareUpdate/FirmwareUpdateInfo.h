@@ -65,6 +65,8 @@ public:
     bool operator!=(const CFirmwareUpdateInfo& other) const { return !(*this == other); }
 
 private:
+    // The module's own parts reach what a record holds beyond its getters (null when invalid).
+    friend const Data* DataOf(const CFirmwareUpdateInfo& info);
     std::shared_ptr<const Data> m_data;
 };
 

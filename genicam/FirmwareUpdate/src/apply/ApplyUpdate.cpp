@@ -2,10 +2,12 @@
 
 #include "GCBase/Exception.h"
 #include "ModuleLog.h"
+#include "OutOfMemory.h"
 #include "apply/UpdateRun.h"
 #include "read/GufContainer.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 namespace GenApi_3_2 {
@@ -29,6 +31,8 @@ std::unique_ptr<Guf::GufContainer> OpenUnchangedPackage(const CFirmwareUpdateInf
     } catch (const GenICam_3_2::FileNotFoundException&) {
         FWU_LOG_ERROR("Update file '%s' is gone", info.GetUpdateFilename().c_str());
         GCTHROW(RuntimeException, "GUF-File has been tampered with.");
+    } catch (const std::bad_alloc&) {
+        Guf::ThrowOutOfMemory(info.GetUpdateFilename().str());
     }
     if (package->PackageHash() != info.GetPackageHash()) {
         FWU_LOG_ERROR("Update file '%s' has changed since it was read",

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "FirmwareUpdate/FirmwareUpdateData.h"
+#include "Regex.h"
 
+#include <string>
 #include <vector>
 
 namespace GenApi_3_2 {
@@ -12,8 +14,20 @@ class INodeMap;
 
 namespace GenApi_3_2::Guf {
 
+struct ConditionCheck {
+    enum Result {
+        Hold,
+        Fail,
+        ReadFailed,  // the device failed to deliver a feature's value
+        BudgetSpent, // the file's pattern-matching budget is spent: never a pass
+    } result = Fail;
+    std::string why; // for ReadFailed and BudgetSpent: what to tell the user
+};
+
 // Logs every condition checked (feature, value read, pattern, result) at debug level, so a
 // user can see why an update does not fit a camera.
-bool ConditionsHold(INodeMap& nodeMap, const std::vector<SFirmwareUpdateCondition>& conditions);
+ConditionCheck CheckConditions(INodeMap& nodeMap,
+                               const std::vector<SFirmwareUpdateCondition>& conditions,
+                               MatchBudget* budget);
 
 } // namespace GenApi_3_2::Guf

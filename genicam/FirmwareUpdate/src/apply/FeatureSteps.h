@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FirmwareUpdate/FirmwareUpdateData.h"
+#include "Regex.h"
 
 #include <string>
 
@@ -22,7 +23,8 @@ void RunFeatureExecute(INodeMap& nodeMap, const SFirmwareUpdateStep& step,
 
 // RuntimeException with the step's Message (or a default text) when the feature cannot be
 // read or its value does not contain a match of the pattern.
+// The pattern's work is taken from `budget`; when it is spent the assert fails saying so.
 void RunFeatureAssert(INodeMap& nodeMap, const SFirmwareUpdateStep& step,
-                      const std::string& cameraName);
+                      const std::string& cameraName, MatchBudget* budget);
 
 } // namespace GenApi_3_2::Guf

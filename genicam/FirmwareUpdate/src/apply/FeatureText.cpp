@@ -11,24 +11,30 @@ FeatureText ReadFeatureText(INodeMap& nodeMap, const std::string& feature, bool 
     try {
         INode* node = nodeMap.GetNode(GenICam_3_2::gcstring(feature.c_str()));
         if (node == nullptr) {
-            return {false, "no such feature"};
+            return {false, false, "no such feature"};
         }
         CValuePtr value(node);
         if (!value) {
-            return {false, "not a value feature"};
+            return {false, false, "not a value feature"};
         }
         if (!IsReadable(node->GetAccessMode())) {
-            return {false, "not readable"};
+            return {false, false, "not readable"};
         }
-        return {true, value->ToString(false, ignoreCache).str()};
+        return {true, false, value->ToString(false, ignoreCache).str()};
     } catch (const GenICam_3_2::GenericException& e) {
-        return {false, e.GetDescription()};
+        return {false, true, e.GetDescription()};
     }
 }
 
-bool PatternFound(const std::string& pattern, const std::string& text, std::string* why) {
+std::string BudgetSpentText() {
+    return "the pattern matching of the update file used up its budget of " +
+           std::to_string(MatchBudget::kUnits) + " steps";
+}
+
+MatchOutcome PatternFound(const std::string& pattern, const std::string& text, MatchBudget* budget,
+                          std::string* why) {
     std::unique_ptr<Regex> regex = Regex::Compile(pattern, why);
-    return regex && regex->Search(text);
+    return regex ? regex->Search(text, budget) : MatchOutcome::NotFound;
 }
 
 } // namespace GenApi_3_2::Guf

@@ -7,6 +7,7 @@
 #include "apply/CommandWait.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace GenApi_3_2::Guf {
@@ -119,23 +120,58 @@ private:
     GCTHROW(FileIOException, "Failed to %s device file %s", what, fileName.c_str());
 }
 
-void WriteData(Uploader& uploader, std::uint64_t chunk, const std::vector<std::uint8_t>& data,
+// A failure of the payload's reading, kept apart from the device's failures.
+struct PayloadFailure {
+    std::exception_ptr error;
+};
+
+// Collects the streamed payload into chunks of the device's buffer and writes each.
+void WriteData(Uploader& uploader, std::uint64_t chunk, const PayloadSource& payload,
                PartialProgress& progress) {
     uploader.Select("Write");
-    for (std::uint64_t start = 0; start < data.size(); start += chunk) {
-        const std::uint64_t end = std::min<std::uint64_t>(start + chunk, data.size());
+    std::vector<std::uint8_t> pending;
+    pending.reserve(static_cast<std::size_t>(chunk));
+    std::uint64_t written = 0;
+    auto flush = [&] {
         // A device may take part of a chunk; the rest of that chunk goes next.
-        for (std::uint64_t at = start; at < end;) {
-            at += uploader.WritePart(data.data() + at, at, end - at);
+        for (std::uint64_t at = 0; at < pending.size();) {
+            at += uploader.WritePart(pending.data() + at, written + at, pending.size() - at);
         }
-        progress.Done(end);
+        written += pending.size();
+        pending.clear();
+        progress.Done(written);
+    };
+    bool inSink = false;
+    try {
+        payload.stream([&](const std::uint8_t* data, std::size_t size) {
+            inSink = true;
+            while (size > 0) {
+                const std::size_t take =
+                    std::min<std::size_t>(size, static_cast<std::size_t>(chunk) - pending.size());
+                pending.insert(pending.end(), data, data + take);
+                data += take;
+                size -= take;
+                if (pending.size() == chunk) {
+                    flush();
+                }
+            }
+            inSink = false;
+        });
+    } catch (const GenICam_3_2::GenericException&) {
+        if (inSink) {
+            throw;
+        }
+        throw PayloadFailure{std::current_exception()};
+    }
+    if (!pending.empty()) {
+        flush();
     }
 }
 
 } // namespace
 
-void UploadFile(INodeMap& nodeMap, const std::string& deviceFileName,
-                const std::vector<std::uint8_t>& data, PartialProgress& progress) {
+void UploadFile(INodeMap& nodeMap, const std::string& deviceFileName, const PayloadSource& payload,
+                PartialProgress& progress) {
     FileAccess access(nodeMap);
     if (!access.Complete()) {
         Fail("open", deviceFileName, "the camera lacks a file-access feature");
@@ -162,8 +198,12 @@ void UploadFile(INodeMap& nodeMap, const std::string& deviceFileName,
     }
 
     std::optional<std::string> cause;
+    std::exception_ptr payloadError;
     try {
-        WriteData(uploader, chunk, data, progress);
+        WriteData(uploader, chunk, payload, progress);
+    } catch (const PayloadFailure& failure) {
+        payloadError = failure.error;
+        cause = "the payload could not be read";
     } catch (const UploadFailure& failure) {
         cause = failure.cause;
     } catch (const GenICam_3_2::GenericException& e) {
@@ -190,12 +230,16 @@ void UploadFile(INodeMap& nodeMap, const std::string& deviceFileName,
             FWU_LOG_ERROR("Closing device file '%s' after the failure: %s", deviceFileName.c_str(),
                           closeCause->c_str());
         }
+        if (payloadError) {
+            FWU_LOG_ERROR("Upload to device file '%s': %s", deviceFileName.c_str(), cause->c_str());
+            std::rethrow_exception(payloadError);
+        }
         Fail("write to", deviceFileName, *cause);
     }
     if (closeCause) {
         Fail("close", deviceFileName, *closeCause);
     }
-    progress.Done(data.size());
+    progress.Done(payload.size);
 }
 
 } // namespace GenApi_3_2::Guf

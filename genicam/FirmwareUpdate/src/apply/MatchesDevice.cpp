@@ -1,5 +1,6 @@
 #include "FirmwareUpdate/FirmwareUpdater.h"
 
+#include "FirmwareUpdateInfoData.h"
 #include "GCBase/Exception.h"
 #include "ModuleLog.h"
 #include "apply/Conditions.h"
@@ -16,7 +17,14 @@ bool CFirmwareUpdater::FirmwareUpdateMatchesDevice(INodeMap* nodeMapOfOpenDevice
         FWU_LOG_DEBUG("An invalid update record matches no device");
         return false;
     }
-    return Guf::ConditionsHold(*nodeMapOfOpenDevice, info.GetConditions());
+    const Guf::ConditionCheck check =
+        Guf::CheckConditions(*nodeMapOfOpenDevice, info.GetConditions(), MatchBudgetOf(info));
+    if (check.result == Guf::ConditionCheck::ReadFailed) {
+        FWU_LOG_ERROR("The conditions of update %zu of '%s' could not be checked: %s",
+                      info.GetPositionInFile(), info.GetUpdateFilename().c_str(),
+                      check.why.c_str());
+    }
+    return check.result == Guf::ConditionCheck::Hold;
 }
 
 } // namespace GenApi_3_2

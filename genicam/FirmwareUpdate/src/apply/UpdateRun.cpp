@@ -1,13 +1,17 @@
 #include "apply/UpdateRun.h"
 
+#include "FirmwareUpdateInfoData.h"
 #include "GCBase/Exception.h"
 #include "ModuleLog.h"
+#include "OutOfMemory.h"
 #include "apply/Conditions.h"
 #include "apply/FeatureSteps.h"
 #include "apply/FileUpload.h"
+#include "apply/WaitLimits.h"
 #include "read/GufContainer.h"
 
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace GenApi_3_2::Guf {
@@ -36,7 +40,11 @@ UpdateRun::UpdateRun(IFirmwareUpdatableDevice& device, const CFirmwareUpdateInfo
 
 void UpdateRun::Execute() {
     try {
-        Run();
+        try {
+            Run();
+        } catch (const std::bad_alloc&) {
+            ThrowOutOfMemory(m_info.GetUpdateFilename().str());
+        }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         NotifyError(error);
@@ -75,25 +83,38 @@ void UpdateRun::Run() {
 
 void UpdateRun::CheckPreconditions() {
     m_notices.StepBegin(ProgressStepType_CheckPreconditions, kPhaseMs, "");
-    if (!ConditionsHold(*m_nodeMap, m_info.GetConditions())) {
+    const ConditionCheck check =
+        CheckConditions(*m_nodeMap, m_info.GetConditions(), MatchBudgetOf(m_info));
+    switch (check.result) {
+    case ConditionCheck::Hold:
+        break;
+    case ConditionCheck::ReadFailed:
+        GCTHROW(AccessException,
+                "Failed to read the conditions of the firmware update from camera %s: %s.",
+                m_cameraName.c_str(), check.why.c_str());
+    case ConditionCheck::BudgetSpent:
+        GCTHROW(RuntimeException, "The conditions of the firmware update could not be checked: %s.",
+                check.why.c_str());
+    default:
         GCTHROW(InvalidArgumentException, "The firmware update does not match the device.");
     }
     m_notices.StepEnd(ProgressStepType_CheckPreconditions, kPhaseMs);
 }
 
 void UpdateRun::AcquireUpdateData() {
-    // Every payload is read before the first step, so a damaged package never leaves the
-    // device half updated.
+    // Every payload is read through (and so checked) before the first step, so a damaged
+    // package never leaves the device half updated. Only its size is kept: holding the bytes
+    // of every payload would let a small file claim gigabytes.
     m_notices.StepBegin(ProgressStepType_AcquireUpdateData, kPhaseMs, "");
     for (const SFirmwareUpdateStep& step : m_info.GetProcedureSteps()) {
-        if (step.type != ProgressStepType_FileUpload || m_payloads.count(step.fileName) != 0) {
+        if (step.type != ProgressStepType_FileUpload || m_payloadSizes.count(step.fileName) != 0) {
             continue;
         }
-        std::vector<std::uint8_t>& bytes = m_payloads[step.fileName];
-        m_package.ReadPayload(step.fileName, [&bytes](const std::uint8_t* data, std::size_t size) {
-            bytes.insert(bytes.end(), data, data + size);
-        });
-        FWU_LOG_DEBUG("Payload '%s': %zu bytes", step.fileName.c_str(), bytes.size());
+        const std::uint64_t size =
+            m_package.ReadPayload(step.fileName, [](const std::uint8_t*, std::size_t) {});
+        m_payloadSizes[step.fileName] = size;
+        FWU_LOG_DEBUG("Payload '%s': %llu bytes", step.fileName.c_str(),
+                      static_cast<unsigned long long>(size));
     }
     m_notices.StepEnd(ProgressStepType_AcquireUpdateData, kPhaseMs);
 }
@@ -111,17 +132,23 @@ void UpdateRun::RunStep(const SFirmwareUpdateStep& step) {
         RunFeatureExecute(*m_nodeMap, step, m_cameraName);
         break;
     case ProgressStepType_FeatureAssert:
-        RunFeatureAssert(*m_nodeMap, step, m_cameraName);
+        RunFeatureAssert(*m_nodeMap, step, m_cameraName, MatchBudgetOf(m_info));
         break;
     case ProgressStepType_FileUpload: {
-        PartialProgress progress(m_notices, ProgressStepType_FileUpload,
-                                 m_payloads.at(step.fileName).size());
-        UploadFile(*m_nodeMap, step.deviceFileName, m_payloads.at(step.fileName), progress);
+        PayloadSource payload;
+        payload.size = m_payloadSizes.at(step.fileName);
+        payload.stream = [this, &step](const PayloadSource::Sink& sink) {
+            m_package.ReadPayload(step.fileName, sink);
+        };
+        PartialProgress progress(m_notices, ProgressStepType_FileUpload, payload.size);
+        UploadFile(*m_nodeMap, step.deviceFileName, payload, progress);
         break;
     }
     case ProgressStepType_DeviceReset:
+        // The device side waits for these; the observer still hears the file's own duration.
         m_nodeMap = m_device.DeviceResetWhileUpdatingFirmware(
-            durationMs, step.deviceDiscoveryDelayMs.value_or(0));
+            BoundedWait(WaitKind::ResetDuration, durationMs),
+            BoundedWait(WaitKind::DiscoveryDelay, step.deviceDiscoveryDelayMs.value_or(0)));
         if (m_nodeMap == nullptr) {
             GCTHROW(RuntimeException,
                     "IFirmwareUpdatableDevice::DeviceResetWhileUpdatingFirmware must not return "

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace GenApi_3_2::Guf {
 
@@ -41,7 +40,9 @@ private:
     const GufContainer& m_package;
     ProgressNotices m_notices;
     INodeMap* m_nodeMap = nullptr;
-    std::map<std::string, std::vector<std::uint8_t>> m_payloads;
+    // The size of each payload, checked before the first step; the bytes are read again when
+    // their step uploads them.
+    std::map<std::string, std::uint64_t> m_payloadSizes;
 };
 
 // The total the observer is told at the begin: 20 ms for the two checking phases plus every

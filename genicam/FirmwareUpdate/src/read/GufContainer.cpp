@@ -67,6 +67,11 @@ GufContainer::GufContainer(const std::string& gufPath) : m_path(gufPath) {
         GCTHROW(FileIOException,
                 "Error while opening file %s: initialization of ZIP archive reader failed.", path);
     }
+    if (std::optional<std::string> twice = outer->DuplicateName()) {
+        GCTHROW(FormatException,
+                "Error while opening GUF file '%s': the file holds '%s' more than once.", path,
+                twice->c_str());
+    }
     // Every outer member is stored, so that package.zip and the signature are plain byte
     // ranges of the file that a signature check can read without unpacking.
     for (const ZipMember& member : outer->Members()) {
@@ -74,7 +79,8 @@ GufContainer::GufContainer(const std::string& gufPath) : m_path(gufPath) {
             GCTHROW(FormatException,
                     "Error while opening GUF file '%s': compression type is not 'Store'.", path);
         }
-        if (StartsWithIgnoreCase(member.name, kMetaInfFolder)) {
+        // Folder entries hold nothing: only a file makes META-INF a signature folder.
+        if (StartsWithIgnoreCase(member.name, kMetaInfFolder) && member.name.back() != '/') {
             m_hasMetaInf = true;
             if (EqualsIgnoreCase(member.name, kSignatureName)) {
                 m_hasSignature = true;
@@ -104,6 +110,11 @@ GufContainer::GufContainer(const std::string& gufPath) : m_path(gufPath) {
                 "Error while opening file %s/package.zip: initialization of ZIP archive reader "
                 "failed.",
                 path);
+    }
+    if (std::optional<std::string> twice = m_inner->DuplicateName()) {
+        GCTHROW(FormatException,
+                "Error while opening GUF file '%s': package.zip holds '%s' more than once.", path,
+                twice->c_str());
     }
     std::optional<ZipMember> control = m_inner->Find(kControlName);
     if (!control) {

@@ -1,11 +1,14 @@
 #include "read/ReadUpdateFile.h"
 
 #include "ModuleLog.h"
+#include "OutOfMemory.h"
 #include "read/ControlXmlParser.h"
 #include "read/GufContainer.h"
 #include "read/UpdateReader.h"
 
 #include "GCBase/Exception.h"
+
+#include <new>
 
 namespace GenApi_3_2::Guf {
 
@@ -20,7 +23,11 @@ public:
 template <typename Body>
 void Logged(const char* what, const std::string& gufPath, Body body) {
     try {
-        body();
+        try {
+            body();
+        } catch (const std::bad_alloc&) {
+            ThrowOutOfMemory(gufPath);
+        }
     } catch (const GenICam_3_2::GenericException& e) {
         FWU_LOG_ERROR("%s of '%s' failed: %s", what, gufPath.c_str(), e.GetDescription());
         throw;

@@ -117,6 +117,7 @@ void UpdateReader::OnUpdate(ParsedUpdate&& update) {
     // No procedure follows the first update, so the steps are final and can be shared.
     data->steps = procedure->second;
     data->packageHash = m_packageHash;
+    data->matchBudget = m_matchBudget;
     if (!m_collector.OnUpdateRead(CFirmwareUpdateInfo(std::move(data)))) {
         m_stopped = true;
     }

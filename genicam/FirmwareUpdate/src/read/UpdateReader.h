@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FirmwareUpdate/FirmwareUpdateInfoCollector.h"
+#include "Regex.h"
 #include "read/ControlXmlParser.h"
 
 #include <map>
@@ -35,6 +36,7 @@ private:
     std::map<std::string, std::shared_ptr<SFirmwareUpdateProcedure>> m_procedures;
     std::vector<std::string> m_procedureOrder;
     std::size_t m_updateCount = 0;
+    std::shared_ptr<MatchBudget> m_matchBudget = std::make_shared<MatchBudget>();
     bool m_stopped = false;
 };
 

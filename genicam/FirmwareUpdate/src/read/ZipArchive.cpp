@@ -1,10 +1,13 @@
 #include "read/ZipArchive.h"
 
+#include "read/Limits.h"
+
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace GenApi_3_2::Guf {
 
@@ -103,6 +106,18 @@ void ZipArchive::ListMembers() {
     }
 }
 
+std::optional<std::string> ZipArchive::DuplicateName() const {
+    std::unordered_set<std::string> seen;
+    for (const ZipMember& member : m_members) {
+        std::string folded = member.name;
+        std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
+        if (!seen.insert(std::move(folded)).second) {
+            return member.name;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<ZipMember> ZipArchive::Find(const std::string& name) const {
     const ZipMember* folded = nullptr;
     for (const ZipMember& member : m_members) {
@@ -132,7 +147,7 @@ ZipArchive::Read(const ZipMember& member, std::uint64_t limit,
         result.error = zip_strerror(m_archive);
         return result;
     }
-    std::vector<std::uint8_t> chunk(64 * 1024);
+    std::vector<std::uint8_t> chunk(kPayloadChunkBytes);
     for (;;) {
         zip_int64_t n = zip_fread(file.get(), chunk.data(), chunk.size());
         if (n < 0) {

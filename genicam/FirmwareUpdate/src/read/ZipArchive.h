@@ -35,6 +35,9 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     const std::vector<ZipMember>& Members() const { return m_members; }
+    // A name that two members share, ignoring ASCII case, if there is one. Zip readers differ
+    // in which of such members they take, so an archive holding one is ambiguous.
+    std::optional<std::string> DuplicateName() const;
     // The member whose name equals `name` ignoring ASCII case; an exact match is preferred.
     std::optional<ZipMember> Find(const std::string& name) const;
 
