@@ -1,6 +1,7 @@
 // The device an update is applied to, supplied by the caller of ApplyUpdate.
 #pragma once
 
+#include "FirmwareUpdate/FirmwareUpdateExport.h"
 #include "GCBase/GCString.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace GenApi_3_2 {
 
 class INodeMap;
 
-class IFirmwareUpdatableDevice {
+class FWUPDATE_API IFirmwareUpdatableDevice {
 public:
     virtual ~IFirmwareUpdatableDevice() = default;
     // Opens the device for the update; may throw.

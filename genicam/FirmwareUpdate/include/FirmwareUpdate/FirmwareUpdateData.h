@@ -2,6 +2,7 @@
 // procedure. The reader fills them; applying an update only reads them.
 #pragma once
 
+#include "FirmwareUpdate/FirmwareUpdateExport.h"
 #include "FirmwareUpdate/FirmwareUpdateProgressStepType.h"
 
 #include <array>
@@ -14,7 +15,7 @@
 namespace GenApi_3_2 {
 
 // A text and the language code it was given in; "" when it carries none.
-struct SLocalizedText {
+struct FWUPDATE_API SLocalizedText {
     std::string text;
     std::string language;
 
@@ -27,10 +28,11 @@ struct SLocalizedText {
 // in "en", else the first without a language, else the first of all. A null preference skips
 // the first choice; "" prefers the texts without a language. Returns the index into `texts`,
 // or texts.size() when the list is empty.
-std::size_t ChooseLanguage(const std::vector<SLocalizedText>& texts, const char* preferredLanguage);
+FWUPDATE_API std::size_t ChooseLanguage(const std::vector<SLocalizedText>& texts,
+                                        const char* preferredLanguage);
 
 // A feature of the device whose string form must contain a match of the pattern.
-struct SFirmwareUpdateCondition {
+struct FWUPDATE_API SFirmwareUpdateCondition {
     std::string feature;
     std::string pattern;
 
@@ -41,7 +43,7 @@ struct SFirmwareUpdateCondition {
 
 // One step of an update procedure. Which fields mean something depends on the type; all texts
 // are kept exactly as written in the file.
-struct SFirmwareUpdateStep {
+struct FWUPDATE_API SFirmwareUpdateStep {
     EFirmwareUpdateProgressStepType type = ProgressStepType_Invalid;
     std::vector<SLocalizedText> descriptions; // at least one
     std::optional<std::uint32_t> expectedDurationMs;
@@ -62,6 +64,6 @@ using SFirmwareUpdateProcedure = std::vector<SFirmwareUpdateStep>;
 using SFirmwareUpdatePackageHash = std::array<std::uint8_t, 32>;
 
 // Name of a step type as shown to users: "FeatureWrite", ...; "Invalid" for other values.
-const char* GetStepTypeName(EFirmwareUpdateProgressStepType type);
+FWUPDATE_API const char* GetStepTypeName(EFirmwareUpdateProgressStepType type);
 
 } // namespace GenApi_3_2

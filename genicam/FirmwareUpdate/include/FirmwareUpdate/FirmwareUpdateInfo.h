@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FirmwareUpdate/FirmwareUpdateData.h"
+#include "FirmwareUpdate/FirmwareUpdateExport.h"
 #include "GCBase/GCString.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 namespace GenApi_3_2 {
 
-class CFirmwareUpdateInfo {
+class FWUPDATE_API CFirmwareUpdateInfo {
 public:
     // The data of a record; filled by the update-file reader only.
     struct Data;

@@ -1,13 +1,14 @@
 // Receives the updates of a file as the reader finds them.
 #pragma once
 
+#include "FirmwareUpdate/FirmwareUpdateExport.h"
 #include "FirmwareUpdate/FirmwareUpdateInfo.h"
 
 #include <vector>
 
 namespace GenApi_3_2 {
 
-class IFirmwareUpdateInfoCollector {
+class FWUPDATE_API IFirmwareUpdateInfoCollector {
 public:
     virtual ~IFirmwareUpdateInfoCollector() = default;
     // Called once per update, in file order, as soon as it has been read and checked.
@@ -17,7 +18,7 @@ public:
 };
 
 // Keeps a copy of every update, in order, and always asks for more.
-class CFirmwareUpdateDefaultInfoCollector : public IFirmwareUpdateInfoCollector {
+class FWUPDATE_API CFirmwareUpdateDefaultInfoCollector : public IFirmwareUpdateInfoCollector {
 public:
     bool OnUpdateRead(const CFirmwareUpdateInfo& info) override;
 

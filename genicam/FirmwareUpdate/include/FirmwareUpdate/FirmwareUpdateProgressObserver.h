@@ -1,6 +1,7 @@
 // Receives the progress of an update while ApplyUpdate runs.
 #pragma once
 
+#include "FirmwareUpdate/FirmwareUpdateExport.h"
 #include "FirmwareUpdate/FirmwareUpdateInfo.h"
 #include "FirmwareUpdate/FirmwareUpdateProgressStepType.h"
 #include "GCBase/Exception.h"
@@ -9,7 +10,7 @@
 
 namespace GenApi_3_2 {
 
-class IFirmwareUpdateProgressObserver {
+class FWUPDATE_API IFirmwareUpdateProgressObserver {
 public:
     virtual ~IFirmwareUpdateProgressObserver() = default;
     // Start of the update with the estimated total duration; an exception aborts the update.

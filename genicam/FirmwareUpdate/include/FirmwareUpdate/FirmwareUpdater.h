@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FirmwareUpdate/FirmwareUpdatableDevice.h"
+#include "FirmwareUpdate/FirmwareUpdateExport.h"
 #include "FirmwareUpdate/FirmwareUpdateInfo.h"
 #include "FirmwareUpdate/FirmwareUpdateInfoCollector.h"
 #include "FirmwareUpdate/FirmwareUpdateProgressObserver.h"
@@ -12,7 +13,7 @@ namespace GenApi_3_2 {
 
 class INodeMap;
 
-class CFirmwareUpdater {
+class FWUPDATE_API CFirmwareUpdater {
 public:
     CFirmwareUpdater() = default;
     CFirmwareUpdater(const CFirmwareUpdater&) = delete;

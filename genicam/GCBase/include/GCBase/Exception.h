@@ -2,6 +2,7 @@
 // carries a description and the source location that raised it.
 #pragma once
 
+#include "GCBase/GCBaseExport.h"
 #include "GCBase/GCString.h"
 
 #include <exception>
@@ -9,7 +10,7 @@
 
 namespace GenICam_3_2 {
 
-class GenericException : public std::exception {
+class GCBASE_API GenericException : public std::exception {
 public:
     GenericException(const char* description, const char* sourceFile, unsigned int sourceLine);
     GenericException(const char* description, const char* sourceFile, unsigned int sourceLine,
@@ -33,7 +34,7 @@ private:
 };
 
 #define ZEM_GENICAM_EXCEPTION_KIND(Kind)                                                           \
-    class Kind : public GenericException {                                                         \
+    class GCBASE_API Kind : public GenericException {                                              \
     public:                                                                                        \
         Kind(const char* description, const char* sourceFile, unsigned int sourceLine)             \
             : GenericException(description, sourceFile, sourceLine, #Kind) {}                      \
@@ -55,7 +56,8 @@ ZEM_GENICAM_EXCEPTION_KIND(FileNotFoundException)
 #undef ZEM_GENICAM_EXCEPTION_KIND
 
 // Formats a description printf-style; used by the raising macros below.
-std::string FormatDescription(const char* format, ...) __attribute__((format(printf, 1, 2)));
+GCBASE_API std::string FormatDescription(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 
 } // namespace GenICam_3_2
 

@@ -1,6 +1,8 @@
 // The string type of the GenICam layer's interfaces.
 #pragma once
 
+#include "GCBase/GCBaseExport.h"
+
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -8,7 +10,7 @@
 namespace GenICam_3_2 {
 
 // A string value that converts to and from const char*. A null pointer reads as "".
-class gcstring {
+class GCBASE_API gcstring {
 public:
     static constexpr std::size_t npos = std::string::npos;
 

@@ -5,7 +5,7 @@
 namespace GenApi_3_2 {
 
 // The root of every GenApi interface.
-class IBase {
+class GENAPI_API IBase {
 public:
     virtual EAccessMode GetAccessMode() const = 0;
     virtual ~IBase() = default;

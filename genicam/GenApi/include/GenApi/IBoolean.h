@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class IBoolean : virtual public IValue {
+class GENAPI_API IBoolean : virtual public IValue {
 public:
     virtual void SetValue(bool Value, bool Verify = true) = 0;
     virtual bool GetValue(bool Verify = false, bool IgnoreCache = false) = 0;

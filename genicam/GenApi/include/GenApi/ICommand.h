@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class ICommand : virtual public IValue {
+class GENAPI_API ICommand : virtual public IValue {
 public:
     // Writes the command value to the command's register.
     virtual void Execute(bool Verify = true) = 0;

@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class IEnumEntry : virtual public IValue {
+class GENAPI_API IEnumEntry : virtual public IValue {
 public:
     virtual int64_t GetValue() = 0;
     // The entry's Symbolic element, else its Name attribute.

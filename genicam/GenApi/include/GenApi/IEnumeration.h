@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class IEnumeration : virtual public IValue {
+class GENAPI_API IEnumeration : virtual public IValue {
 public:
     // Symbolic names of the entries that are implemented and available.
     virtual void GetSymbolics(StringList_t& Symbolics) = 0;

@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class IFloat : virtual public IValue {
+class GENAPI_API IFloat : virtual public IValue {
 public:
     virtual void SetValue(double Value, bool Verify = true) = 0;
     virtual double GetValue(bool Verify = false, bool IgnoreCache = false) = 0;

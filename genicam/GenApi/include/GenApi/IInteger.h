@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class IInteger : virtual public IValue {
+class GENAPI_API IInteger : virtual public IValue {
 public:
     virtual void SetValue(int64_t Value, bool Verify = true) = 0;
     virtual int64_t GetValue(bool Verify = false, bool IgnoreCache = false) = 0;

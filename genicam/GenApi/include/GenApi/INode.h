@@ -8,7 +8,7 @@ class INodeMap;
 
 // One node of a node map. Cast it to the typed interfaces (IInteger, IEnumeration, ...)
 // with dynamic_cast or the CPointer helpers; a cast to an interface the node lacks is null.
-class INode : virtual public IBase {
+class GENAPI_API INode : virtual public IBase {
 public:
     // The name; with fullQualified, prefixed "Std::" or "Cust::" by its name space.
     virtual gcstring GetName(bool FullQualified = false) const = 0;

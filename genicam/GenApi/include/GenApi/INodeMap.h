@@ -5,7 +5,7 @@
 
 namespace GenApi_3_2 {
 
-class INodeMap {
+class GENAPI_API INodeMap {
 public:
     virtual ~INodeMap() = default;
     // Every node (enumeration entries included), in document order.

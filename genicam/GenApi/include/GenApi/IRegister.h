@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class IRegister : virtual public IValue {
+class GENAPI_API IRegister : virtual public IValue {
 public:
     // Writes Length bytes (at most GetLength()) at the register's address.
     virtual void Set(const uint8_t* pBuffer, int64_t Length, bool Verify = true) = 0;

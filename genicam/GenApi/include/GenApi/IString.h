@@ -4,7 +4,7 @@
 
 namespace GenApi_3_2 {
 
-class IString : virtual public IValue {
+class GENAPI_API IString : virtual public IValue {
 public:
     virtual void SetValue(const gcstring& Value, bool Verify = true) = 0;
     virtual gcstring GetValue(bool Verify = false, bool IgnoreCache = false) = 0;

@@ -5,7 +5,7 @@
 namespace GenApi_3_2 {
 
 // Text access that every value node offers.
-class IValue : virtual public IBase {
+class GENAPI_API IValue : virtual public IBase {
 public:
     virtual INode* GetNode() = 0;
     // Integers in decimal, enumerations by symbolic name, booleans 1/0, floats in the

@@ -12,7 +12,7 @@ struct Store;
 }
 
 // Builds node maps from a description held in memory (plain or zipped XML).
-class CNodeMapFactory {
+class GENAPI_API CNodeMapFactory {
 public:
     // The data is copied; the caller may free it once the factory is built.
     CNodeMapFactory(EContentType_t ContentType, const void* pData, std::size_t DataSize,

@@ -12,7 +12,7 @@ struct CGeneric_XMLLoaderParams {};
 
 namespace detail {
 // Shared body of every node-map reference.
-class NodeMapRefBase {
+class GENAPI_API NodeMapRefBase {
 public:
     explicit NodeMapRefBase(const gcstring& DeviceName);
     NodeMapRefBase(const NodeMapRefBase& other);

@@ -1,6 +1,8 @@
 // Enumerations and small types of the GenApi interfaces, numbered as GenApi numbers them.
 #pragma once
 
+#include "GenApi/GenApiExport.h"
+
 #include <GCBase/GCString.h>
 
 #include <cstdint>
@@ -85,7 +87,7 @@ inline bool IsImplemented(EAccessMode m) {
 }
 
 // The intersection of two access modes: NI dominates NA; RO with WO leaves nothing.
-EAccessMode Combine(EAccessMode a, EAccessMode b);
+GENAPI_API EAccessMode Combine(EAccessMode a, EAccessMode b);
 
 } // namespace GenApi_3_2
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "GCBase/GCString.h"
+#include "Log/LogExport.h"
 #include "Log/LoggerFactory.h"
 
 namespace log4cpp {
@@ -15,7 +16,7 @@ class Category;
 
 namespace GenICam_3_2 {
 
-class CLog {
+class LOG_API CLog {
 public:
     enum class Level { Fatal, Error, Warn, Info, Debug };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GCBase/GCString.h"
+#include "Log/LogExport.h"
 
 namespace GenICam_3_2 {
 
@@ -9,7 +10,7 @@ namespace GenICam_3_2 {
 // properties ("log4cpp.rootCategory=ERROR, A1", "log4cpp.appender.A1=...") and apply them on
 // top of the current configuration. They never throw: a configuration that log4cpp refuses,
 // or a file that cannot be read, returns false.
-class CLoggerFactory {
+class LOG_API CLoggerFactory {
 public:
     CLoggerFactory(const CLoggerFactory&) = delete;
     CLoggerFactory& operator=(const CLoggerFactory&) = delete;

@@ -1,0 +1,6 @@
+// What libFirmwareUpdate exports. The library is built with hidden visibility, so only the
+// declarations marked FWUPDATE_API (with their type information and virtual tables) are
+// visible to its users; everything else stays inside the library.
+#pragma once
+
+#define FWUPDATE_API __attribute__((visibility("default")))
