@@ -17,10 +17,6 @@ constexpr int kMaxDepth = 200;
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
-bool isFloatKind(Kind k) {
-    return k == Kind::Float || k == Kind::FloatReg || k == Kind::SwissKnife || k == Kind::Converter;
-}
-
 const char* accessName(EAccessMode m) {
     switch (m) {
     case NI:
@@ -362,11 +358,11 @@ double Engine::variableFloat(const Variable& v, bool ignoreCache, const double*)
     case Property::Value:
         return getFloat(v.node, ignoreCache);
     case Property::Min:
-        return isFloatKind(n.kind) ? floatMin(v.node) : static_cast<double>(intMin(v.node));
+        return IsFloatKind(n.kind) ? floatMin(v.node) : static_cast<double>(intMin(v.node));
     case Property::Max:
-        return isFloatKind(n.kind) ? floatMax(v.node) : static_cast<double>(intMax(v.node));
+        return IsFloatKind(n.kind) ? floatMax(v.node) : static_cast<double>(intMax(v.node));
     case Property::Inc:
-        return isFloatKind(n.kind) ? floatInc(v.node) : static_cast<double>(intInc(v.node));
+        return IsFloatKind(n.kind) ? floatInc(v.node) : static_cast<double>(intInc(v.node));
     default:
         return static_cast<double>(variableInt(v, ignoreCache, nullptr));
     }
@@ -378,11 +374,11 @@ std::int64_t Engine::variableInt(const Variable& v, bool ignoreCache, const std:
     case Property::Value:
         return getInt(v.node, ignoreCache);
     case Property::Min:
-        return isFloatKind(n.kind) ? RoundToInt64(floatMin(v.node)) : intMin(v.node);
+        return IsFloatKind(n.kind) ? RoundToInt64(floatMin(v.node)) : intMin(v.node);
     case Property::Max:
-        return isFloatKind(n.kind) ? RoundToInt64(floatMax(v.node)) : intMax(v.node);
+        return IsFloatKind(n.kind) ? RoundToInt64(floatMax(v.node)) : intMax(v.node);
     case Property::Inc:
-        return isFloatKind(n.kind) ? RoundToInt64(floatInc(v.node)) : intInc(v.node);
+        return IsFloatKind(n.kind) ? RoundToInt64(floatInc(v.node)) : intInc(v.node);
     case Property::AccessMode:
         return access(v.node);
     case Property::Visibility:
@@ -829,7 +825,7 @@ std::int64_t Engine::intInc(Id id) {
 double Engine::floatMin(Id id) {
     Depth d(*this, id);
     const Node& n = node(id);
-    if (!isFloatKind(n.kind)) {
+    if (!IsFloatKind(n.kind)) {
         return static_cast<double>(intMin(id));
     }
     if (n.kind == Kind::Float) {
@@ -846,7 +842,7 @@ double Engine::floatMin(Id id) {
 double Engine::floatMax(Id id) {
     Depth d(*this, id);
     const Node& n = node(id);
-    if (!isFloatKind(n.kind)) {
+    if (!IsFloatKind(n.kind)) {
         return static_cast<double>(intMax(id));
     }
     if (n.kind == Kind::Float) {
@@ -866,7 +862,7 @@ bool Engine::floatHasInc(Id id) {
 
 double Engine::floatInc(Id id) {
     const Node& n = node(id);
-    if (!isFloatKind(n.kind)) {
+    if (!IsFloatKind(n.kind)) {
         return static_cast<double>(intInc(id));
     }
     return floatHasInc(id) ? sourceFloat(n.inc, false) : 0.0;

@@ -1,5 +1,8 @@
+#include "Elements.h"
 #include "Store.h"
 #include "Text.h"
+
+#include <unordered_map>
 
 namespace GenApi_3_2 {
 
@@ -57,129 +60,34 @@ Id Store::find(std::string_view name) const {
     return it->second;
 }
 
-const char* KindName(Kind kind) {
-    switch (kind) {
-    case Kind::Node:
-        return "Node";
-    case Kind::Category:
-        return "Category";
-    case Kind::Integer:
-        return "Integer";
-    case Kind::IntReg:
-        return "IntReg";
-    case Kind::MaskedIntReg:
-        return "MaskedIntReg";
-    case Kind::StructEntry:
-        return "StructEntry";
-    case Kind::IntSwissKnife:
-        return "IntSwissKnife";
-    case Kind::IntConverter:
-        return "IntConverter";
-    case Kind::Float:
-        return "Float";
-    case Kind::FloatReg:
-        return "FloatReg";
-    case Kind::SwissKnife:
-        return "SwissKnife";
-    case Kind::Converter:
-        return "Converter";
-    case Kind::Boolean:
-        return "Boolean";
-    case Kind::Command:
-        return "Command";
-    case Kind::Enumeration:
-        return "Enumeration";
-    case Kind::EnumEntry:
-        return "EnumEntry";
-    case Kind::String:
-        return "String";
-    case Kind::StringReg:
-        return "StringReg";
-    case Kind::Register:
-        return "Register";
-    case Kind::Port:
-        return "Port";
-    case Kind::ConfRom:
-        return "ConfRom";
-    case Kind::TextDesc:
-        return "TextDesc";
-    case Kind::IntKey:
-        return "IntKey";
-    case Kind::AdvFeatureLock:
-        return "AdvFeatureLock";
-    case Kind::SmartFeature:
-        return "SmartFeature";
-    }
-    return "Node";
+Elem ElementOf(std::string_view localName) {
+    static const std::unordered_map<std::string_view, Elem> table = [] {
+        std::unordered_map<std::string_view, Elem> t;
+        for (int k = 0; k < kKindCount; ++k) {
+            t.emplace(kKinds[k].element, ElementOfKind(static_cast<Kind>(k)));
+        }
+        t.emplace("StructReg", Elem::StructReg);
+        t.emplace("Group", Elem::Group);
+#define ZEM_ELEM_NAME(name, family) t.emplace(#name, Elem::name);
+        ZEM_GENAPI_ELEMENTS(ZEM_ELEM_NAME)
+#undef ZEM_ELEM_NAME
+        return t;
+    }();
+    auto it = table.find(localName);
+    return it == table.end() ? Elem::Unknown : it->second;
 }
 
-EInterfaceType PrincipalInterface(Kind kind) {
-    switch (kind) {
-    case Kind::Category:
-        return intfICategory;
-    case Kind::Integer:
-    case Kind::IntReg:
-    case Kind::MaskedIntReg:
-    case Kind::StructEntry:
-    case Kind::IntSwissKnife:
-    case Kind::IntConverter:
-    case Kind::IntKey:
-    case Kind::AdvFeatureLock:
-    case Kind::SmartFeature:
-        return intfIInteger;
-    case Kind::Float:
-    case Kind::FloatReg:
-    case Kind::SwissKnife:
-    case Kind::Converter:
-        return intfIFloat;
-    case Kind::Boolean:
-        return intfIBoolean;
-    case Kind::Command:
-        return intfICommand;
-    case Kind::Enumeration:
-        return intfIEnumeration;
-    case Kind::EnumEntry:
-        return intfIEnumEntry;
-    case Kind::String:
-    case Kind::StringReg:
-    case Kind::TextDesc:
-        return intfIString;
-    case Kind::Register:
-        return intfIRegister;
-    case Kind::Port:
-        return intfIPort;
-    case Kind::Node:
-    case Kind::ConfRom:
-        return intfIBase;
+Family FamilyOf(Elem el) {
+    static constexpr Family kFamilies[] = {
+#define ZEM_ELEM_FAMILY(name, family) Family::family,
+        ZEM_GENAPI_ELEMENTS(ZEM_ELEM_FAMILY)
+#undef ZEM_ELEM_FAMILY
+    };
+    const int i = static_cast<int>(el) - static_cast<int>(Elem::Extension);
+    if (i >= 0) {
+        return kFamilies[i];
     }
-    return intfIBase;
-}
-
-bool IsRegisterKind(Kind kind) {
-    switch (kind) {
-    case Kind::IntReg:
-    case Kind::MaskedIntReg:
-    case Kind::StructEntry:
-    case Kind::FloatReg:
-    case Kind::StringReg:
-    case Kind::Register:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsLegacyKind(Kind kind) {
-    switch (kind) {
-    case Kind::ConfRom:
-    case Kind::TextDesc:
-    case Kind::IntKey:
-    case Kind::AdvFeatureLock:
-    case Kind::SmartFeature:
-        return true;
-    default:
-        return false;
-    }
+    return el == Elem::Unknown ? Family::Ignored : Family::Node;
 }
 
 } // namespace detail

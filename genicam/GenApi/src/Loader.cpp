@@ -1,5 +1,7 @@
 #include "Loader.h"
 
+#include "Elements.h"
+
 #include "Logging.h"
 #include "Text.h"
 
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <pugixml.hpp>
 #include <string_view>
-#include <unordered_map>
 
 namespace GenApi_3_2 {
 namespace detail {
@@ -20,196 +21,6 @@ namespace {
 constexpr Id kPendingBit = 0x80000000u;
 constexpr int kMaxGroupDepth = 64;
 
-enum class Elem {
-    Unknown,
-    Skip,
-    // node elements
-    NodeElem,
-    Category,
-    Integer,
-    IntReg,
-    MaskedIntReg,
-    StructReg,
-    StructEntry,
-    IntSwissKnife,
-    IntConverter,
-    Float,
-    FloatReg,
-    SwissKnife,
-    Converter,
-    Boolean,
-    Command,
-    Enumeration,
-    EnumEntry,
-    String,
-    StringReg,
-    Register,
-    Port,
-    ConfRom,
-    TextDesc,
-    IntKey,
-    AdvFeatureLock,
-    SmartFeature,
-    Group,
-    // properties
-    ToolTip,
-    Description,
-    DisplayName,
-    Visibility,
-    IsDeprecated,
-    pIsImplemented,
-    pIsAvailable,
-    pIsLocked,
-    ImposedAccessMode,
-    pInvalidator,
-    Value,
-    pValue,
-    pValueCopy,
-    pIndex,
-    ValueIndexed,
-    pValueIndexed,
-    ValueDefault,
-    pValueDefault,
-    Min,
-    pMin,
-    Max,
-    pMax,
-    Inc,
-    pInc,
-    Unit,
-    Representation,
-    pSelected,
-    Address,
-    pAddress,
-    Length,
-    pLength,
-    AccessMode,
-    pPort,
-    Cachable,
-    PollingTime,
-    Endianess,
-    Sign,
-    Bit,
-    LSB,
-    MSB,
-    pVariable,
-    Constant,
-    Expression,
-    Formula,
-    FormulaTo,
-    FormulaFrom,
-    Slope,
-    DisplayNotation,
-    DisplayPrecision,
-    OnValue,
-    OffValue,
-    CommandValue,
-    pCommandValue,
-    pEnumEntry,
-    NumericValue,
-    Symbolic,
-    IsSelfClearing,
-    pFeature,
-    ChunkID,
-    pChunkID,
-    SwapEndianess,
-};
-
-const std::unordered_map<std::string_view, Elem>& elementTable() {
-    static const std::unordered_map<std::string_view, Elem> table = {
-        {"Node", Elem::NodeElem},
-        {"Category", Elem::Category},
-        {"Integer", Elem::Integer},
-        {"IntReg", Elem::IntReg},
-        {"MaskedIntReg", Elem::MaskedIntReg},
-        {"StructReg", Elem::StructReg},
-        {"StructEntry", Elem::StructEntry},
-        {"IntSwissKnife", Elem::IntSwissKnife},
-        {"IntConverter", Elem::IntConverter},
-        {"Float", Elem::Float},
-        {"FloatReg", Elem::FloatReg},
-        {"SwissKnife", Elem::SwissKnife},
-        {"Converter", Elem::Converter},
-        {"Boolean", Elem::Boolean},
-        {"Command", Elem::Command},
-        {"Enumeration", Elem::Enumeration},
-        {"EnumEntry", Elem::EnumEntry},
-        {"String", Elem::String},
-        {"StringReg", Elem::StringReg},
-        {"Register", Elem::Register},
-        {"Port", Elem::Port},
-        {"ConfRom", Elem::ConfRom},
-        {"TextDesc", Elem::TextDesc},
-        {"IntKey", Elem::IntKey},
-        {"AdvFeatureLock", Elem::AdvFeatureLock},
-        {"SmartFeature", Elem::SmartFeature},
-        {"Group", Elem::Group},
-        {"Extension", Elem::Skip},
-        {"ToolTip", Elem::ToolTip},
-        {"Description", Elem::Description},
-        {"DisplayName", Elem::DisplayName},
-        {"Visibility", Elem::Visibility},
-        {"IsDeprecated", Elem::IsDeprecated},
-        {"pIsImplemented", Elem::pIsImplemented},
-        {"pIsAvailable", Elem::pIsAvailable},
-        {"pIsLocked", Elem::pIsLocked},
-        {"ImposedAccessMode", Elem::ImposedAccessMode},
-        {"pInvalidator", Elem::pInvalidator},
-        {"Value", Elem::Value},
-        {"pValue", Elem::pValue},
-        {"pValueCopy", Elem::pValueCopy},
-        {"pIndex", Elem::pIndex},
-        {"ValueIndexed", Elem::ValueIndexed},
-        {"pValueIndexed", Elem::pValueIndexed},
-        {"ValueDefault", Elem::ValueDefault},
-        {"pValueDefault", Elem::pValueDefault},
-        {"Min", Elem::Min},
-        {"pMin", Elem::pMin},
-        {"Max", Elem::Max},
-        {"pMax", Elem::pMax},
-        {"Inc", Elem::Inc},
-        {"pInc", Elem::pInc},
-        {"Unit", Elem::Unit},
-        {"Representation", Elem::Representation},
-        {"pSelected", Elem::pSelected},
-        {"Address", Elem::Address},
-        {"pAddress", Elem::pAddress},
-        {"Length", Elem::Length},
-        {"pLength", Elem::pLength},
-        {"AccessMode", Elem::AccessMode},
-        {"pPort", Elem::pPort},
-        {"Cachable", Elem::Cachable},
-        {"PollingTime", Elem::PollingTime},
-        {"Endianess", Elem::Endianess},
-        {"Sign", Elem::Sign},
-        {"Bit", Elem::Bit},
-        {"LSB", Elem::LSB},
-        {"MSB", Elem::MSB},
-        {"pVariable", Elem::pVariable},
-        {"Constant", Elem::Constant},
-        {"Expression", Elem::Expression},
-        {"Formula", Elem::Formula},
-        {"FormulaTo", Elem::FormulaTo},
-        {"FormulaFrom", Elem::FormulaFrom},
-        {"Slope", Elem::Slope},
-        {"DisplayNotation", Elem::DisplayNotation},
-        {"DisplayPrecision", Elem::DisplayPrecision},
-        {"OnValue", Elem::OnValue},
-        {"OffValue", Elem::OffValue},
-        {"CommandValue", Elem::CommandValue},
-        {"pCommandValue", Elem::pCommandValue},
-        {"pEnumEntry", Elem::pEnumEntry},
-        {"NumericValue", Elem::NumericValue},
-        {"Symbolic", Elem::Symbolic},
-        {"IsSelfClearing", Elem::IsSelfClearing},
-        {"pFeature", Elem::pFeature},
-        {"ChunkID", Elem::ChunkID},
-        {"pChunkID", Elem::pChunkID},
-        {"SwapEndianess", Elem::SwapEndianess},
-    };
-    return table;
-}
-
 std::string_view localName(const pugi::xml_node& e) {
     std::string_view name = e.name();
     std::size_t colon = name.find(':');
@@ -217,88 +28,12 @@ std::string_view localName(const pugi::xml_node& e) {
 }
 
 Elem classify(const pugi::xml_node& e) {
-    const auto& table = elementTable();
-    auto it = table.find(localName(e));
-    return it == table.end() ? Elem::Unknown : it->second;
+    return ElementOf(localName(e));
 }
 
+// The kind of a node element that stands among the nodes (not a StructEntry).
 bool nodeKindOf(Elem e, Kind& kind) {
-    switch (e) {
-    case Elem::NodeElem:
-        kind = Kind::Node;
-        return true;
-    case Elem::Category:
-        kind = Kind::Category;
-        return true;
-    case Elem::Integer:
-        kind = Kind::Integer;
-        return true;
-    case Elem::IntReg:
-        kind = Kind::IntReg;
-        return true;
-    case Elem::MaskedIntReg:
-        kind = Kind::MaskedIntReg;
-        return true;
-    case Elem::IntSwissKnife:
-        kind = Kind::IntSwissKnife;
-        return true;
-    case Elem::IntConverter:
-        kind = Kind::IntConverter;
-        return true;
-    case Elem::Float:
-        kind = Kind::Float;
-        return true;
-    case Elem::FloatReg:
-        kind = Kind::FloatReg;
-        return true;
-    case Elem::SwissKnife:
-        kind = Kind::SwissKnife;
-        return true;
-    case Elem::Converter:
-        kind = Kind::Converter;
-        return true;
-    case Elem::Boolean:
-        kind = Kind::Boolean;
-        return true;
-    case Elem::Command:
-        kind = Kind::Command;
-        return true;
-    case Elem::Enumeration:
-        kind = Kind::Enumeration;
-        return true;
-    case Elem::EnumEntry:
-        kind = Kind::EnumEntry;
-        return true;
-    case Elem::String:
-        kind = Kind::String;
-        return true;
-    case Elem::StringReg:
-        kind = Kind::StringReg;
-        return true;
-    case Elem::Register:
-        kind = Kind::Register;
-        return true;
-    case Elem::Port:
-        kind = Kind::Port;
-        return true;
-    case Elem::ConfRom:
-        kind = Kind::ConfRom;
-        return true;
-    case Elem::TextDesc:
-        kind = Kind::TextDesc;
-        return true;
-    case Elem::IntKey:
-        kind = Kind::IntKey;
-        return true;
-    case Elem::AdvFeatureLock:
-        kind = Kind::AdvFeatureLock;
-        return true;
-    case Elem::SmartFeature:
-        kind = Kind::SmartFeature;
-        return true;
-    default:
-        return false;
-    }
+    return KindOfElement(e, kind) && Info(kind).topLevel;
 }
 
 // Formula parts gathered while a node's children are read.

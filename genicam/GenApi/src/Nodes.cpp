@@ -283,48 +283,41 @@ void PortNode::Write(const void* pBuffer, int64_t Address, int64_t Length) {
 // --- Factory ----------------------------------------------------------------------------------
 
 std::unique_ptr<NodeBase> MakeNode(NodeMapImpl& map, Id id) {
-    switch (map.store().nodes[id].kind) {
-    case Kind::Category:
+    // The class follows the kind's principal interface, and whether it offers IRegister.
+    const KindInfo& kind = Info(map.store().nodes[id].kind);
+    switch (kind.principal) {
+    case intfICategory:
         return std::make_unique<CategoryNode>(map, id);
-    case Kind::Integer:
-    case Kind::IntSwissKnife:
-    case Kind::IntConverter:
-    case Kind::IntKey:
-    case Kind::SmartFeature:
+    case intfIInteger:
+        if (kind.offersRegister) {
+            return std::make_unique<IntRegNode>(map, id);
+        }
         return std::make_unique<IntegerNode>(map, id);
-    case Kind::IntReg:
-    case Kind::MaskedIntReg:
-    case Kind::StructEntry:
-    case Kind::AdvFeatureLock:
-        return std::make_unique<IntRegNode>(map, id);
-    case Kind::Float:
-    case Kind::SwissKnife:
-    case Kind::Converter:
+    case intfIFloat:
+        if (kind.offersRegister) {
+            return std::make_unique<FloatRegNode>(map, id);
+        }
         return std::make_unique<FloatNode>(map, id);
-    case Kind::FloatReg:
-        return std::make_unique<FloatRegNode>(map, id);
-    case Kind::Boolean:
+    case intfIBoolean:
         return std::make_unique<BooleanNode>(map, id);
-    case Kind::Command:
+    case intfICommand:
         return std::make_unique<CommandNode>(map, id);
-    case Kind::Enumeration:
+    case intfIEnumeration:
         return std::make_unique<EnumerationNode>(map, id);
-    case Kind::EnumEntry:
+    case intfIEnumEntry:
         return std::make_unique<EnumEntryNode>(map, id);
-    case Kind::String:
-    case Kind::TextDesc:
+    case intfIString:
+        if (kind.offersRegister) {
+            return std::make_unique<StringRegNode>(map, id);
+        }
         return std::make_unique<StringNode>(map, id);
-    case Kind::StringReg:
-        return std::make_unique<StringRegNode>(map, id);
-    case Kind::Register:
+    case intfIRegister:
         return std::make_unique<RegisterNode>(map, id);
-    case Kind::Port:
+    case intfIPort:
         return std::make_unique<PortNode>(map, id);
-    case Kind::Node:
-    case Kind::ConfRom:
+    default:
         return std::make_unique<PlainNode>(map, id);
     }
-    return std::make_unique<PlainNode>(map, id);
 }
 
 } // namespace detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GenApi/Types.h"
+#include "Kinds.h"
 #include "formula/Formula.h"
 
 #include <cstdint>
@@ -17,41 +18,6 @@ namespace detail {
 
 using Id = std::uint32_t;
 constexpr Id kNone = std::numeric_limits<Id>::max();
-
-// Node kinds, named after the description's elements.
-enum class Kind : std::uint8_t {
-    Node,
-    Category,
-    Integer,
-    IntReg,
-    MaskedIntReg,
-    StructEntry,
-    IntSwissKnife,
-    IntConverter,
-    Float,
-    FloatReg,
-    SwissKnife,
-    Converter,
-    Boolean,
-    Command,
-    Enumeration,
-    EnumEntry,
-    String,
-    StringReg,
-    Register,
-    Port,
-    ConfRom,
-    TextDesc,
-    IntKey,
-    AdvFeatureLock,
-    SmartFeature,
-};
-
-const char* KindName(Kind kind);
-EInterfaceType PrincipalInterface(Kind kind);
-bool IsRegisterKind(Kind kind);
-// Kinds the engine keeps only so that files using them load; they report NI.
-bool IsLegacyKind(Kind kind);
 
 // A value that is either a literal or another node's value. A literal keeps the form it
 // was written in (integer or floating point) and converts on use.
