@@ -1,64 +1,10 @@
+// The loader's element table, derived from the tables of Kinds.h and Elements.h.
 #include "Elements.h"
-#include "Store.h"
-#include "Text.h"
 
 #include <unordered_map>
 
 namespace GenApi_3_2 {
-
-EAccessMode Combine(EAccessMode a, EAccessMode b) {
-    if (a == NI || b == NI) {
-        return NI;
-    }
-    if (a == NA || b == NA) {
-        return NA;
-    }
-    if ((a == RO && b == WO) || (a == WO && b == RO)) {
-        return NA;
-    }
-    if (a == RO || b == RO) {
-        return RO;
-    }
-    if (a == WO || b == WO) {
-        return WO;
-    }
-    if (a == RW && b == RW) {
-        return RW;
-    }
-    return a == RW ? b : a;
-}
-
 namespace detail {
-
-std::int64_t Source::literalInt() const {
-    return isInt ? i : RoundToInt64(f);
-}
-
-Id Store::find(std::string_view name) const {
-    ENameSpace ns = _UndefinedNameSpace;
-    std::string_view plain = name;
-    if (name.substr(0, 5) == "Std::") {
-        ns = Standard;
-        plain = name.substr(5);
-    } else if (name.substr(0, 6) == "Cust::") {
-        ns = Custom;
-        plain = name.substr(6);
-    }
-    if (ns != _UndefinedNameSpace && !byQualified.empty()) {
-        auto q = byQualified.find(std::string(name));
-        if (q != byQualified.end()) {
-            return q->second;
-        }
-    }
-    auto it = byName.find(std::string(plain));
-    if (it == byName.end()) {
-        return kNone;
-    }
-    if (ns != _UndefinedNameSpace && nodes[it->second].nameSpace != ns) {
-        return kNone;
-    }
-    return it->second;
-}
 
 Elem ElementOf(std::string_view localName) {
     static const std::unordered_map<std::string_view, Elem> table = [] {
