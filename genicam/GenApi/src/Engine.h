@@ -120,6 +120,7 @@ private:
     // Registers.Eval.cpp
     std::uint64_t readRaw(Id id, bool ignoreCache);
     void writeRaw(Id id, std::uint64_t raw);
+    std::int64_t bufferLength(Id id);
     std::string registerText(Id id, bool ignoreCache);
     void registerFromText(Id id, std::string_view text, const std::string& original);
     IPort* connectedPort(Id id, const RegisterRecord& r) const;

@@ -8,7 +8,30 @@ namespace GenApi_3_2 {
 namespace detail {
 
 namespace {
+
 constexpr Id kPendingBit = 0x80000000u;
+
+// Visits every formula a node evaluates: its own (SwissKnife, converters) and the formulas
+// of its register address.
+template <class F>
+void forEachFormula(const Store& s, const Node& n, F f) {
+    if (n.calc != kNone) {
+        const CalculationRecord& c = s.calculations[n.calc];
+        for (std::int32_t fi : {c.formula, c.formulaFrom, c.formulaTo}) {
+            if (fi >= 0) {
+                f(s.formulas[static_cast<std::size_t>(fi)]);
+            }
+        }
+    }
+    if (n.reg != kNone) {
+        for (const AddressTerm& t : s.registers[n.reg].address) {
+            if (t.type == AddressTerm::Type::Formula) {
+                f(s.formulas[t.formula]);
+            }
+        }
+    }
+}
+
 } // namespace
 
 Id Builder::resolve(Id slot) {
@@ -170,25 +193,11 @@ void Builder::addClients() {
             }
         });
         const Node& n = s.nodes[id];
-        if (n.calc != kNone) {
-            const CalculationRecord& c = s.calculations[n.calc];
-            for (std::int32_t fi : {c.formula, c.formulaFrom, c.formulaTo}) {
-                if (fi >= 0) {
-                    for (const Variable& v : s.formulas[static_cast<std::size_t>(fi)].variables) {
-                        addClient(v.node);
-                    }
-                }
+        forEachFormula(s, n, [&](const CompiledFormula& cf) {
+            for (const Variable& v : cf.variables) {
+                addClient(v.node);
             }
-        }
-        if (n.reg != kNone) {
-            for (const AddressTerm& t : s.registers[n.reg].address) {
-                if (t.type == AddressTerm::Type::Formula) {
-                    for (const Variable& v : s.formulas[t.formula].variables) {
-                        addClient(v.node);
-                    }
-                }
-            }
-        }
+        });
         if (n.kind == Kind::EnumEntry && s.entryOf(n).parent != kNone) {
             addClient(s.entryOf(n).parent);
         }
@@ -205,13 +214,6 @@ void Builder::checkCycles() {
     // Edges in one flat list: node i's targets are deps[first[i] .. first[i + 1]).
     std::vector<std::uint32_t> first(count + 1, 0);
     std::vector<Id> deps;
-    auto formulaDeps = [&](std::uint32_t fi) {
-        for (const Variable& v : s.formulas[fi].variables) {
-            if (v.node != kNone) {
-                deps.push_back(v.node);
-            }
-        }
-    };
     for (Id id = 0; id < count; ++id) {
         first[id] = static_cast<std::uint32_t>(deps.size());
         forEachRef(id, [&](Id& slot, char role) {
@@ -219,22 +221,13 @@ void Builder::checkCycles() {
                 deps.push_back(slot);
             }
         });
-        const Node& n = s.nodes[id];
-        if (n.calc != kNone) {
-            const CalculationRecord& c = s.calculations[n.calc];
-            for (std::int32_t fi : {c.formula, c.formulaFrom, c.formulaTo}) {
-                if (fi >= 0) {
-                    formulaDeps(static_cast<std::uint32_t>(fi));
+        forEachFormula(s, s.nodes[id], [&](const CompiledFormula& cf) {
+            for (const Variable& v : cf.variables) {
+                if (v.node != kNone) {
+                    deps.push_back(v.node);
                 }
             }
-        }
-        if (n.reg != kNone) {
-            for (const AddressTerm& t : s.registers[n.reg].address) {
-                if (t.type == AddressTerm::Type::Formula) {
-                    formulaDeps(t.formula);
-                }
-            }
-        }
+        });
     }
     first[count] = static_cast<std::uint32_t>(deps.size());
     std::vector<std::uint8_t> color(count, 0); // 0 new, 1 on the path, 2 done

@@ -144,13 +144,19 @@ void Engine::writeRaw(Id id, std::uint64_t raw) {
     writeRegister(id, b, len);
 }
 
-// "0x" followed by the register's bytes in hexadecimal.
-std::string Engine::registerText(Id id, bool ignoreCache) {
+// The register's length, checked before its whole content is read into a buffer.
+std::int64_t Engine::bufferLength(Id id) {
     std::int64_t len = registerLength(id);
     if (len < 0 || len > (1 << 24)) {
-        GCTHROW(RuntimeException, "Register '%s' has an invalid length %lld", name(id).c_str(),
-                static_cast<long long>(len));
+        GCTHROW(RuntimeException, "%s '%s' has an invalid length %lld", KindName(node(id).kind),
+                name(id).c_str(), static_cast<long long>(len));
     }
+    return len;
+}
+
+// "0x" followed by the register's bytes in hexadecimal.
+std::string Engine::registerText(Id id, bool ignoreCache) {
+    std::int64_t len = bufferLength(id);
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(len));
     readRegister(id, buf.data(), len, ignoreCache);
     static const char digits[] = "0123456789abcdef";

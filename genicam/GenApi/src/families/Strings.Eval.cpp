@@ -54,11 +54,7 @@ void Engine::setString(Id id, const std::string& v, bool verify) {
 }
 
 std::string Engine::readStringReg(Id id, bool ignoreCache) {
-    std::int64_t len = registerLength(id);
-    if (len < 0 || len > (1 << 24)) {
-        GCTHROW(RuntimeException, "StringReg '%s' has an invalid length %lld", name(id).c_str(),
-                static_cast<long long>(len));
-    }
+    std::int64_t len = bufferLength(id);
     std::string buf(static_cast<std::size_t>(len), '\0');
     readRegister(id, reinterpret_cast<std::uint8_t*>(buf.data()), len, ignoreCache);
     buf.resize(std::strlen(buf.c_str()));

@@ -21,59 +21,50 @@ void loadIndexed(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
     ValuesOf(d).indexed.push_back(is);
 }
 
+// The sources written either as a literal or as a reference: Value | pValue, ValueDefault |
+// pValueDefault, Min | pMin, Max | pMax, Inc | pInc.
+struct SourceElement {
+    Elem literal, ref;
+    Source ValueRecord::*source;
+};
+constexpr SourceElement kSources[] = {
+    {Elem::Value, Elem::pValue, &ValueRecord::value},
+    {Elem::ValueDefault, Elem::pValueDefault, &ValueRecord::valueDefault},
+    {Elem::Min, Elem::pMin, &ValueRecord::min},
+    {Elem::Max, Elem::pMax, &ValueRecord::max},
+    {Elem::Inc, Elem::pInc, &ValueRecord::inc},
+};
+
 } // namespace
 
 void LoadValueElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
     const Kind kind = d.n.kind;
     const Id id = d.id;
-    switch (el) {
-    case Elem::Value:
-        if (kind == Kind::EnumEntry) {
-            LoadEnumerationElement(b, d, c, el);
+    if (el == Elem::Value && kind == Kind::EnumEntry) {
+        LoadEnumerationElement(b, d, c, el); // the entry's own value
+        return;
+    }
+    if (el == Elem::pIndex && IsRegisterKind(kind)) {
+        LoadRegisterElement(b, d, c, el); // a term of the register's address
+        return;
+    }
+    for (const SourceElement& e : kSources) {
+        if (el == e.literal || el == e.ref) {
+            Source s = el == e.literal ? b.literal(id, c, kind) : b.ref(id, c);
+            ValuesOf(d).*e.source = s;
             return;
         }
-        ValuesOf(d).value = b.literal(id, c, kind);
-        break;
-    case Elem::pValue:
-        ValuesOf(d).value = b.ref(id, c);
-        break;
+    }
+    switch (el) {
     case Elem::pValueCopy:
         ValuesOf(d).copies.push_back(b.pending(Trim(c.child_value()), "pValueCopy", id));
         break;
     case Elem::pIndex:
-        if (IsRegisterKind(kind)) {
-            LoadRegisterElement(b, d, c, el);
-            return;
-        }
         ValuesOf(d).pIndex = b.pending(Trim(c.child_value()), "pIndex", id);
         break;
     case Elem::ValueIndexed:
     case Elem::pValueIndexed:
         loadIndexed(b, d, c, el);
-        break;
-    case Elem::ValueDefault:
-        ValuesOf(d).valueDefault = b.literal(id, c, kind);
-        break;
-    case Elem::pValueDefault:
-        ValuesOf(d).valueDefault = b.ref(id, c);
-        break;
-    case Elem::Min:
-        ValuesOf(d).min = b.literal(id, c, kind);
-        break;
-    case Elem::pMin:
-        ValuesOf(d).min = b.ref(id, c);
-        break;
-    case Elem::Max:
-        ValuesOf(d).max = b.literal(id, c, kind);
-        break;
-    case Elem::pMax:
-        ValuesOf(d).max = b.ref(id, c);
-        break;
-    case Elem::Inc:
-        ValuesOf(d).inc = b.literal(id, c, kind);
-        break;
-    case Elem::pInc:
-        ValuesOf(d).inc = b.ref(id, c);
         break;
     default:
         break;
