@@ -43,20 +43,21 @@ void addKindRecords(Draft& d) {
     if (Info(kind).offersRegister) {
         RecordOf(s.registers, d.n.reg);
     }
-    switch (kind) {
-    case Kind::Boolean:
+    // One kind stands for each of these interfaces, and keeps its own record.
+    switch (PrincipalInterface(kind)) {
+    case intfIBoolean:
         RecordOf(s.booleans, d.n.boolean);
         break;
-    case Kind::Command:
+    case intfICommand:
         RecordOf(s.commands, d.n.command);
         break;
-    case Kind::Enumeration:
+    case intfIEnumeration:
         RecordOf(s.enumerations, d.n.enumeration);
         break;
-    case Kind::EnumEntry:
+    case intfIEnumEntry:
         RecordOf(s.entries, d.n.entry);
         break;
-    case Kind::Category:
+    case intfICategory:
         RecordOf(s.categories, d.n.category);
         break;
     default:
