@@ -74,6 +74,22 @@ std::vector<BadCase> badCases() {
          Description("<Integer Name=\"R\"><Value>1</Value></Integer>"
                      "<Converter Name=\"C\"><pValue>R</pValue></Converter>"),
          "Converter 'C'"},
+        // An element on a kind that does not use it is still checked and linked.
+        {"a Boolean's dangling pMin",
+         Description("<Boolean Name=\"B\"><Value>1</Value><pMin>Nope</pMin></Boolean>"),
+         "Boolean 'B': pMin refers to 'Nope', which is not defined"},
+        {"a register's Value that is no number",
+         Description("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length>"
+                     "<AccessMode>RO</AccessMode><pPort>Device</pPort><Value>abc</Value></IntReg>"
+                     "<Port Name=\"Device\"/>"),
+         "IntReg 'R': element Value holds 'abc'"},
+        {"a category's pValue closing a cycle",
+         Description("<Category Name=\"C\"><pValue>I</pValue></Category>"
+                     "<Integer Name=\"I\"><pValue>C</pValue></Integer>"),
+         "Category 'C': reference cycle: C -> I -> C"},
+        {"an Integer's Bit outside 0..63",
+         Description("<Integer Name=\"I\"><Value>1</Value><Bit>70</Bit></Integer>"),
+         "Integer 'I': Bit 70 is outside 0..63"},
     };
 }
 

@@ -1,5 +1,8 @@
 // Evaluation over the node store: access modes, values, limits, register transfers,
 // caching and invalidation. Callers check access at the interface; the engine reads on.
+//
+// One class; its parts are defined beside the family they serve: Engine.cpp holds the
+// entry points that choose the family of a node, families/<Family>.Eval.cpp the rest.
 #pragma once
 
 #include "Store.h"
@@ -30,6 +33,8 @@ public:
     bool getBool(Id id, bool ignoreCache);
     std::string getString(Id id, bool ignoreCache);
     Id currentEntry(Id enumeration, bool ignoreCache);
+    // A category's pFeature nodes.
+    const std::vector<Id>& features(Id category) const;
 
     void setInt(Id id, std::int64_t v, bool verify);
     void setFloat(Id id, double v, bool verify);
@@ -79,25 +84,51 @@ private:
     };
     class Depth;
 
-    EAccessMode computeAccess(Id id);
+    // Engine.cpp
     std::int64_t computeInt(Id id, bool ignoreCache);
     double computeFloat(Id id, bool ignoreCache);
-    EAccessMode predicateAccess(Id pred, bool& zero);
+    void forgetDown(Id id);
+    void invalidateClients(Id id);
+    [[noreturn]] void notSupported(Id id, const char* what) const;
+    [[noreturn]] void invalidText(Id id, const std::string& text) const;
+    // Access.Eval.cpp
+    EAccessMode computeAccess(Id id);
+    EAccessMode valueBaseAccess(Id id, EAccessMode& m);
+    EAccessMode registerBaseAccess(Id id, EAccessMode& m);
+    void readDependency(Id dep, EAccessMode& m);
+    void formulaDependencies(Id id, std::int32_t formula, EAccessMode& m);
+    // Values.Eval.cpp
     Source& selectedSource(Id id, bool ignoreCache);
     std::int64_t sourceInt(const Source& s, bool ignoreCache);
     double sourceFloat(const Source& s, bool ignoreCache);
     void writeSourceInt(Id owner, Source& s, std::int64_t v, bool verify);
-    std::uint64_t readRaw(Id id, bool ignoreCache);
-    void writeRaw(Id id, std::uint64_t raw);
+    // Integers.Eval.cpp
     std::int64_t decodeInt(Id id, bool ignoreCache);
     void encodeInt(Id id, std::int64_t v);
+    void setInteger(Id id, std::int64_t v, bool verify);
+    std::int64_t integerRegisterMin(Id id);
+    std::int64_t integerRegisterMax(Id id);
+    void checkIntRange(Id id, std::int64_t v);
+    // Floats.Eval.cpp
+    double readFloatReg(Id id, bool ignoreCache);
+    void writeFloatReg(Id id, double v);
+    void setFloatValue(Id id, double v, bool verify);
+    void checkFloatRange(Id id, double v);
+    // Strings.Eval.cpp
+    std::string readStringReg(Id id, bool ignoreCache);
+    void writeStringReg(Id id, const std::string& v);
+    // Registers.Eval.cpp
+    std::uint64_t readRaw(Id id, bool ignoreCache);
+    void writeRaw(Id id, std::uint64_t raw);
+    std::int64_t bufferLength(Id id);
+    std::string registerText(Id id, bool ignoreCache);
+    void registerFromText(Id id, std::string_view text, const std::string& original);
+    IPort* connectedPort(Id id, const RegisterRecord& r) const;
+    // Formulas.Eval.cpp
     double evalFloat(std::int32_t formula, bool ignoreCache, const double* from);
     std::int64_t evalInt(std::int32_t formula, bool ignoreCache, const std::int64_t* from);
-    void forgetDown(Id id);
-    void invalidateClients(Id id);
-    void checkIntRange(Id id, std::int64_t v);
-    void checkFloatRange(Id id, double v);
-    [[noreturn]] void notSupported(Id id, const char* what) const;
+    // Enumerations.Eval.cpp
+    void enumerationFromText(Id id, const std::string& text, bool verify);
 
     // Results computed during one outermost evaluation, so that a node read through many
     // paths (diamonds of references) is evaluated once per call, not once per path.
@@ -119,6 +150,31 @@ private:
     std::vector<std::uint32_t> m_mark;
     std::uint32_t m_epoch = 0;
     int m_depth = 0;
+};
+
+// Guards every evaluation step: counts the nesting (a description may chain references
+// deeply) and starts a new memo generation for each outermost evaluation.
+class Engine::Depth {
+public:
+    static constexpr int kMaxDepth = 200;
+
+    Depth(Engine& e, Id id) : m_e(e) {
+        if (m_e.m_depth == 0) {
+            m_e.forgetMemo(); // a new outermost evaluation
+        }
+        if (++m_e.m_depth > kMaxDepth) {
+            --m_e.m_depth;
+            tooDeep(e, id);
+        }
+    }
+    ~Depth() { --m_e.m_depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+
+private:
+    [[noreturn]] static void tooDeep(const Engine& e, Id id);
+
+    Engine& m_e;
 };
 
 } // namespace detail

@@ -1,15 +1,15 @@
+// Loading a description: the XML text parsed, every node created in document order (Group
+// wrappers looked through, StructReg entries and nested EnumEntry nodes made nodes of their
+// own), each child element read by the family that knows it (Elements.h), the elements
+// every node may have read here; then linking (Link.cpp) and feature marking.
 #include "Loader.h"
 
-#include "Logging.h"
+#include "Builder.h"
 #include "Text.h"
 
 #include <GCBase/Exception.h>
 
-#include <algorithm>
 #include <cstring>
-#include <pugixml.hpp>
-#include <string_view>
-#include <unordered_map>
 
 namespace GenApi_3_2 {
 namespace detail {
@@ -20,367 +20,93 @@ namespace {
 constexpr Id kPendingBit = 0x80000000u;
 constexpr int kMaxGroupDepth = 64;
 
-enum class Elem {
-    Unknown,
-    Skip,
-    // node elements
-    NodeElem,
-    Category,
-    Integer,
-    IntReg,
-    MaskedIntReg,
-    StructReg,
-    StructEntry,
-    IntSwissKnife,
-    IntConverter,
-    Float,
-    FloatReg,
-    SwissKnife,
-    Converter,
-    Boolean,
-    Command,
-    Enumeration,
-    EnumEntry,
-    String,
-    StringReg,
-    Register,
-    Port,
-    ConfRom,
-    TextDesc,
-    IntKey,
-    AdvFeatureLock,
-    SmartFeature,
-    Group,
-    // properties
-    ToolTip,
-    Description,
-    DisplayName,
-    Visibility,
-    IsDeprecated,
-    pIsImplemented,
-    pIsAvailable,
-    pIsLocked,
-    ImposedAccessMode,
-    pInvalidator,
-    Value,
-    pValue,
-    pValueCopy,
-    pIndex,
-    ValueIndexed,
-    pValueIndexed,
-    ValueDefault,
-    pValueDefault,
-    Min,
-    pMin,
-    Max,
-    pMax,
-    Inc,
-    pInc,
-    Unit,
-    Representation,
-    pSelected,
-    Address,
-    pAddress,
-    Length,
-    pLength,
-    AccessMode,
-    pPort,
-    Cachable,
-    PollingTime,
-    Endianess,
-    Sign,
-    Bit,
-    LSB,
-    MSB,
-    pVariable,
-    Constant,
-    Expression,
-    Formula,
-    FormulaTo,
-    FormulaFrom,
-    Slope,
-    DisplayNotation,
-    DisplayPrecision,
-    OnValue,
-    OffValue,
-    CommandValue,
-    pCommandValue,
-    pEnumEntry,
-    NumericValue,
-    Symbolic,
-    IsSelfClearing,
-    pFeature,
-    ChunkID,
-    pChunkID,
-    SwapEndianess,
-};
-
-const std::unordered_map<std::string_view, Elem>& elementTable() {
-    static const std::unordered_map<std::string_view, Elem> table = {
-        {"Node", Elem::NodeElem},
-        {"Category", Elem::Category},
-        {"Integer", Elem::Integer},
-        {"IntReg", Elem::IntReg},
-        {"MaskedIntReg", Elem::MaskedIntReg},
-        {"StructReg", Elem::StructReg},
-        {"StructEntry", Elem::StructEntry},
-        {"IntSwissKnife", Elem::IntSwissKnife},
-        {"IntConverter", Elem::IntConverter},
-        {"Float", Elem::Float},
-        {"FloatReg", Elem::FloatReg},
-        {"SwissKnife", Elem::SwissKnife},
-        {"Converter", Elem::Converter},
-        {"Boolean", Elem::Boolean},
-        {"Command", Elem::Command},
-        {"Enumeration", Elem::Enumeration},
-        {"EnumEntry", Elem::EnumEntry},
-        {"String", Elem::String},
-        {"StringReg", Elem::StringReg},
-        {"Register", Elem::Register},
-        {"Port", Elem::Port},
-        {"ConfRom", Elem::ConfRom},
-        {"TextDesc", Elem::TextDesc},
-        {"IntKey", Elem::IntKey},
-        {"AdvFeatureLock", Elem::AdvFeatureLock},
-        {"SmartFeature", Elem::SmartFeature},
-        {"Group", Elem::Group},
-        {"Extension", Elem::Skip},
-        {"ToolTip", Elem::ToolTip},
-        {"Description", Elem::Description},
-        {"DisplayName", Elem::DisplayName},
-        {"Visibility", Elem::Visibility},
-        {"IsDeprecated", Elem::IsDeprecated},
-        {"pIsImplemented", Elem::pIsImplemented},
-        {"pIsAvailable", Elem::pIsAvailable},
-        {"pIsLocked", Elem::pIsLocked},
-        {"ImposedAccessMode", Elem::ImposedAccessMode},
-        {"pInvalidator", Elem::pInvalidator},
-        {"Value", Elem::Value},
-        {"pValue", Elem::pValue},
-        {"pValueCopy", Elem::pValueCopy},
-        {"pIndex", Elem::pIndex},
-        {"ValueIndexed", Elem::ValueIndexed},
-        {"pValueIndexed", Elem::pValueIndexed},
-        {"ValueDefault", Elem::ValueDefault},
-        {"pValueDefault", Elem::pValueDefault},
-        {"Min", Elem::Min},
-        {"pMin", Elem::pMin},
-        {"Max", Elem::Max},
-        {"pMax", Elem::pMax},
-        {"Inc", Elem::Inc},
-        {"pInc", Elem::pInc},
-        {"Unit", Elem::Unit},
-        {"Representation", Elem::Representation},
-        {"pSelected", Elem::pSelected},
-        {"Address", Elem::Address},
-        {"pAddress", Elem::pAddress},
-        {"Length", Elem::Length},
-        {"pLength", Elem::pLength},
-        {"AccessMode", Elem::AccessMode},
-        {"pPort", Elem::pPort},
-        {"Cachable", Elem::Cachable},
-        {"PollingTime", Elem::PollingTime},
-        {"Endianess", Elem::Endianess},
-        {"Sign", Elem::Sign},
-        {"Bit", Elem::Bit},
-        {"LSB", Elem::LSB},
-        {"MSB", Elem::MSB},
-        {"pVariable", Elem::pVariable},
-        {"Constant", Elem::Constant},
-        {"Expression", Elem::Expression},
-        {"Formula", Elem::Formula},
-        {"FormulaTo", Elem::FormulaTo},
-        {"FormulaFrom", Elem::FormulaFrom},
-        {"Slope", Elem::Slope},
-        {"DisplayNotation", Elem::DisplayNotation},
-        {"DisplayPrecision", Elem::DisplayPrecision},
-        {"OnValue", Elem::OnValue},
-        {"OffValue", Elem::OffValue},
-        {"CommandValue", Elem::CommandValue},
-        {"pCommandValue", Elem::pCommandValue},
-        {"pEnumEntry", Elem::pEnumEntry},
-        {"NumericValue", Elem::NumericValue},
-        {"Symbolic", Elem::Symbolic},
-        {"IsSelfClearing", Elem::IsSelfClearing},
-        {"pFeature", Elem::pFeature},
-        {"ChunkID", Elem::ChunkID},
-        {"pChunkID", Elem::pChunkID},
-        {"SwapEndianess", Elem::SwapEndianess},
-    };
-    return table;
-}
-
 std::string_view localName(const pugi::xml_node& e) {
     std::string_view name = e.name();
     std::size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-Elem classify(const pugi::xml_node& e) {
-    const auto& table = elementTable();
-    auto it = table.find(localName(e));
-    return it == table.end() ? Elem::Unknown : it->second;
+bool isReference(const char* name) {
+    return name[0] == 'p' && name[1] >= 'A' && name[1] <= 'Z';
 }
 
-bool nodeKindOf(Elem e, Kind& kind) {
-    switch (e) {
-    case Elem::NodeElem:
-        kind = Kind::Node;
-        return true;
-    case Elem::Category:
-        kind = Kind::Category;
-        return true;
-    case Elem::Integer:
-        kind = Kind::Integer;
-        return true;
-    case Elem::IntReg:
-        kind = Kind::IntReg;
-        return true;
-    case Elem::MaskedIntReg:
-        kind = Kind::MaskedIntReg;
-        return true;
-    case Elem::IntSwissKnife:
-        kind = Kind::IntSwissKnife;
-        return true;
-    case Elem::IntConverter:
-        kind = Kind::IntConverter;
-        return true;
-    case Elem::Float:
-        kind = Kind::Float;
-        return true;
-    case Elem::FloatReg:
-        kind = Kind::FloatReg;
-        return true;
-    case Elem::SwissKnife:
-        kind = Kind::SwissKnife;
-        return true;
-    case Elem::Converter:
-        kind = Kind::Converter;
-        return true;
-    case Elem::Boolean:
-        kind = Kind::Boolean;
-        return true;
-    case Elem::Command:
-        kind = Kind::Command;
-        return true;
-    case Elem::Enumeration:
-        kind = Kind::Enumeration;
-        return true;
-    case Elem::EnumEntry:
-        kind = Kind::EnumEntry;
-        return true;
-    case Elem::String:
-        kind = Kind::String;
-        return true;
-    case Elem::StringReg:
-        kind = Kind::StringReg;
-        return true;
-    case Elem::Register:
-        kind = Kind::Register;
-        return true;
-    case Elem::Port:
-        kind = Kind::Port;
-        return true;
-    case Elem::ConfRom:
-        kind = Kind::ConfRom;
-        return true;
-    case Elem::TextDesc:
-        kind = Kind::TextDesc;
-        return true;
-    case Elem::IntKey:
-        kind = Kind::IntKey;
-        return true;
-    case Elem::AdvFeatureLock:
-        kind = Kind::AdvFeatureLock;
-        return true;
-    case Elem::SmartFeature:
-        kind = Kind::SmartFeature;
-        return true;
+// Gives the node the records its kind always has; evaluation reads them unchecked.
+void addKindRecords(Draft& d) {
+    Store& s = *d.records;
+    const Kind kind = d.n.kind;
+    if (Info(kind).hasValuePart) {
+        RecordOf(s.values, d.n.value);
+    }
+    if (IsNumberKind(kind)) {
+        RecordOf(s.numbers, d.n.number);
+    }
+    if (Info(kind).offersRegister) {
+        RecordOf(s.registers, d.n.reg);
+    }
+    // One kind stands for each of these interfaces, and keeps its own record.
+    switch (PrincipalInterface(kind)) {
+    case intfIBoolean:
+        RecordOf(s.booleans, d.n.boolean);
+        break;
+    case intfICommand:
+        RecordOf(s.commands, d.n.command);
+        break;
+    case intfIEnumeration:
+        RecordOf(s.enumerations, d.n.enumeration);
+        break;
+    case intfIEnumEntry:
+        RecordOf(s.entries, d.n.entry);
+        break;
+    case intfICategory:
+        RecordOf(s.categories, d.n.category);
+        break;
     default:
-        return false;
+        break;
     }
 }
 
-// Formula parts gathered while a node's children are read.
-struct FormulaParts {
-    std::vector<std::pair<std::string, std::string_view>> variables; // Name attribute, target
-    formula::Symbols symbols;
-    std::string formula, formulaTo, formulaFrom;
-    bool hasFormula = false, hasTo = false, hasFrom = false;
-};
-
-struct PendingRef {
-    std::string_view name; // into the parsed buffer, which outlives linking
-    const char* element;
-    Id owner;
-};
-
-struct PendingEntry { // a formula variable "X.Entry.Sym"
-    std::uint32_t formula;
-    std::size_t variable;
-    std::string symbolic;
-    Id owner;
-};
-
-class Loader {
-public:
-    Loader(Store& store, bool suppressStrings) : m_store(store), m_suppress(suppressStrings) {}
-
-    void load(char* xml, std::size_t size);
-
-private:
-    [[noreturn]] void fail(Id owner, const char* fmt, const std::string& a = {},
-                           const std::string& b = {}) const;
-    std::string nodeLabel(Id id) const;
-
-    std::uint32_t intern(std::string_view text) {
-        m_store.strings.emplace_back(text);
-        return static_cast<std::uint32_t>(m_store.strings.size() - 1);
+template <class Record>
+void copyRecord(std::vector<Record>& to, const std::vector<Record>& from, std::uint32_t& index) {
+    if (index != kNone) {
+        to.push_back(from[index]);
+        index = static_cast<std::uint32_t>(to.size() - 1);
     }
-    Id pending(std::string_view name, const char* element, Id owner) {
-        m_pending.push_back({Trim(name), element, owner});
-        return kPendingBit | static_cast<Id>(m_pending.size() - 1);
+}
+
+// Copies the records of a node read into a scratch store (a StructReg's template).
+void copyRecords(Store& to, const Store& from, Node& n) {
+    copyRecord(to.values, from.values, n.value);
+    copyRecord(to.numbers, from.numbers, n.number);
+    copyRecord(to.registers, from.registers, n.reg);
+    copyRecord(to.calculations, from.calculations, n.calc);
+    copyRecord(to.booleans, from.booleans, n.boolean);
+    copyRecord(to.commands, from.commands, n.command);
+    copyRecord(to.enumerations, from.enumerations, n.enumeration);
+    copyRecord(to.entries, from.entries, n.entry);
+    copyRecord(to.categories, from.categories, n.category);
+}
+
+} // namespace
+
+Elem Classify(const pugi::xml_node& e) {
+    return ElementOf(localName(e));
+}
+
+struct Builder::Counts {
+    std::size_t nodes = 0;
+    std::size_t references = 0;
+    std::size_t values = 0, numbers = 0, registers = 0, entries = 0;
+
+    void add(Kind kind) {
+        ++nodes;
+        values += Info(kind).hasValuePart;
+        numbers += IsNumberKind(kind);
+        registers += Info(kind).offersRegister;
+        entries += kind == Kind::EnumEntry;
     }
-
-    struct Counts {
-        std::size_t nodes = 0;
-        std::size_t references = 0;
-    };
-    void count(const pugi::xml_node& parent, int depth, Counts& counts) const;
-    void walk(const pugi::xml_node& parent, int depth);
-    Id addNode(const pugi::xml_node& e, Kind kind);
-    void registerName(Id id, const std::string& name);
-    void readChildren(const pugi::xml_node& e, Id id, Node& n, FormulaParts& parts,
-                      bool structEntries);
-    void readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, FormulaParts& parts);
-    void addStructEntries(const pugi::xml_node& e);
-    std::int32_t compileFormula(Id owner, const std::string& text, const FormulaParts& parts,
-                                formula::EvalMode mode, int special, Id target);
-    void finishFormulas(Id id, Node& n, FormulaParts& parts);
-
-    std::int64_t intText(Id id, const pugi::xml_node& c) const;
-    Source literal(Id id, const pugi::xml_node& c, Kind kind);
-    Source ref(Id id, const pugi::xml_node& c) {
-        Source s;
-        s.type = Source::Type::Ref;
-        s.ref = pending(c.child_value(), c.name(), id);
-        return s;
-    }
-
-    void link();
-    Id resolve(Id slot);
-    template <class F>
-    void forEachRef(Node& n, F f);
-    void checkCycles();
-    void markFeatures();
-
-    Store& m_store;
-    bool m_suppress;
-    std::vector<PendingRef> m_pending;
-    std::vector<PendingEntry> m_pendingEntries;
 };
 
-std::string Loader::nodeLabel(Id id) const {
+std::string Builder::nodeLabel(Id id) const {
     if (id == kNone || id >= m_store.nodes.size()) {
         return "description";
     }
@@ -389,14 +115,24 @@ std::string Loader::nodeLabel(Id id) const {
     return std::string(KindName(n.kind)) + " '" + name + "'";
 }
 
-void Loader::fail(Id owner, const char* fmt, const std::string& a, const std::string& b) const {
+void Builder::fail(Id owner, const char* fmt, const std::string& a, const std::string& b) const {
     std::string msg = nodeLabel(owner) + ": ";
     std::string detail = GenICam_3_2::FormatDescription(fmt, a.c_str(), b.c_str());
     GCTHROW(InvalidArgumentException, "Invalid camera description: %s%s", msg.c_str(),
             detail.c_str());
 }
 
-std::int64_t Loader::intText(Id id, const pugi::xml_node& c) const {
+Id Builder::pending(std::string_view name, const char* element, Id owner) {
+    m_pending.push_back({Trim(name), element, owner});
+    return kPendingBit | static_cast<Id>(m_pending.size() - 1);
+}
+
+void Builder::pendingEntry(std::uint32_t formula, std::size_t variable, std::string symbolic,
+                           Id owner) {
+    m_pendingEntries.push_back({formula, variable, std::move(symbolic), owner});
+}
+
+std::int64_t Builder::intText(Id id, const pugi::xml_node& c) const {
     std::int64_t v = 0;
     std::string_view t = Trim(c.child_value());
     if (!ParseInt64(t, v)) {
@@ -409,16 +145,13 @@ std::int64_t Loader::intText(Id id, const pugi::xml_node& c) const {
     return v;
 }
 
-Source Loader::literal(Id id, const pugi::xml_node& c, Kind kind) {
-    Source s;
-    s.type = Source::Type::Literal;
-    std::string_view t = Trim(c.child_value());
+Source Builder::literal(Id id, const pugi::xml_node& c, Kind kind) {
     if (kind == Kind::String) {
-        s.text = intern(c.child_value());
-        return s;
+        return StringLiteral(*this, c);
     }
-    if (kind == Kind::Boolean && (t == "true" || t == "false")) {
-        s.setInt(t == "true" ? 1 : 0);
+    Source s;
+    std::string_view t = Trim(c.child_value());
+    if (kind == Kind::Boolean && BooleanLiteral(t, s)) {
         return s;
     }
     std::int64_t i = 0;
@@ -434,7 +167,7 @@ Source Loader::literal(Id id, const pugi::xml_node& c, Kind kind) {
     fail(id, "element %s holds '%s', which is not a number", c.name(), std::string(t));
 }
 
-void Loader::load(char* xml, std::size_t size) {
+void Builder::load(char* xml, std::size_t size) {
     // Register-stored files are padded with NULs; the XML text ends before them.
     while (size > 0 && xml[size - 1] == '\0') {
         --size;
@@ -478,6 +211,11 @@ void Loader::load(char* xml, std::size_t size) {
     count(root, 0, counts);
     m_store.nodes.reserve(counts.nodes);
     m_store.strings.reserve(counts.nodes * 3 + 16);
+    m_store.values.reserve(counts.values);
+    m_store.numbers.reserve(counts.numbers);
+    m_store.registers.reserve(counts.registers);
+    m_store.entries.reserve(counts.entries);
+    m_invalidators.reserve(counts.nodes);
     m_pending.reserve(counts.references);
     walk(root, 0);
     // Everything left to do works on the store and on names that point into the text
@@ -485,10 +223,10 @@ void Loader::load(char* xml, std::size_t size) {
     doc.reset();
     link();
     checkCycles();
-    markFeatures();
+    MarkFeatures(m_store);
 }
 
-void Loader::count(const pugi::xml_node& parent, int depth, Counts& counts) const {
+void Builder::count(const pugi::xml_node& parent, int depth, Counts& counts) const {
     if (depth > kMaxGroupDepth) {
         return; // walk() reports it
     }
@@ -496,35 +234,33 @@ void Loader::count(const pugi::xml_node& parent, int depth, Counts& counts) cons
         if (e.type() != pugi::node_element) {
             continue;
         }
-        Elem el = classify(e);
+        Elem el = Classify(e);
         Kind kind;
         if (el == Elem::Group) {
             count(e, depth + 1, counts);
             continue;
         }
         bool structReg = el == Elem::StructReg;
-        if (!structReg && !nodeKindOf(el, kind)) {
+        if (!structReg && !(KindOfElement(el, kind) && Info(kind).topLevel)) {
             continue;
         }
-        counts.nodes += structReg ? 0 : 1;
+        if (!structReg) {
+            counts.add(kind);
+        }
         for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
-            const char* name = c.name();
-            if (name[0] == 'p' && name[1] >= 'A' && name[1] <= 'Z') {
-                ++counts.references;
-            }
-            Elem ce = classify(c);
+            counts.references += isReference(c.name());
+            Elem ce = Classify(c);
             if (ce == Elem::EnumEntry || ce == Elem::StructEntry) {
-                ++counts.nodes;
+                counts.add(ce == Elem::EnumEntry ? Kind::EnumEntry : Kind::StructEntry);
                 for (pugi::xml_node g = c.first_child(); g; g = g.next_sibling()) {
-                    const char* gn = g.name();
-                    counts.references += gn[0] == 'p' && gn[1] >= 'A' && gn[1] <= 'Z';
+                    counts.references += isReference(g.name());
                 }
             }
         }
     }
 }
 
-void Loader::walk(const pugi::xml_node& parent, int depth) {
+void Builder::walk(const pugi::xml_node& parent, int depth) {
     if (depth > kMaxGroupDepth) {
         GCTHROW(InvalidArgumentException,
                 "Invalid camera description: Group elements nested deeper than %d levels",
@@ -534,20 +270,20 @@ void Loader::walk(const pugi::xml_node& parent, int depth) {
         if (e.type() != pugi::node_element) {
             continue;
         }
-        Elem el = classify(e);
+        Elem el = Classify(e);
         Kind kind;
         if (el == Elem::Group) {
             walk(e, depth + 1);
         } else if (el == Elem::StructReg) {
             addStructEntries(e);
-        } else if (nodeKindOf(el, kind)) {
+        } else if (KindOfElement(el, kind) && Info(kind).topLevel) {
             addNode(e, kind);
         }
         // Anything else at top level (Extension, unknown elements) is tolerated and skipped.
     }
 }
 
-void Loader::registerName(Id id, const std::string& name) {
+void Builder::registerName(Id id, const std::string& name) {
     Node& n = m_store.nodes[id];
     auto ins = m_store.byName.emplace(name, id);
     if (ins.second) {
@@ -569,118 +305,154 @@ void Loader::registerName(Id id, const std::string& name) {
     }
 }
 
-Id Loader::addNode(const pugi::xml_node& e, Kind kind) {
-    Id id = static_cast<Id>(m_store.nodes.size());
-    m_store.nodes.emplace_back();
-    Node n;
-    n.kind = kind;
+Id Builder::beginNode(Draft& d) {
+    d.id = static_cast<Id>(m_store.nodes.size());
+    d.records = &m_store;
+    m_store.nodes.push_back(d.n); // so that messages can name the node while it is read
+    m_invalidators.emplace_back();
+    return d.id;
+}
+
+void Builder::endNode(Draft& d) {
+    if (d.n.displayName == 0) {
+        d.n.displayName = d.n.name;
+    }
+    m_store.nodes[d.id] = std::move(d.n);
+    m_invalidators[d.id] = std::move(d.invalidators);
+}
+
+void Builder::addNode(const pugi::xml_node& e, Kind kind) {
+    Draft d;
+    d.n.kind = kind;
     const char* nameAttr = e.attribute("Name").value();
     if (*nameAttr == '\0') {
         GCTHROW(InvalidArgumentException,
                 "Invalid camera description: a %s element has no Name attribute", e.name());
     }
-    n.name = intern(nameAttr);
+    d.n.name = intern(nameAttr);
     if (std::strcmp(e.attribute("NameSpace").value(), "Standard") == 0) {
-        n.nameSpace = Standard;
+        d.n.nameSpace = Standard;
     }
-    m_store.nodes[id] = n;
-    FormulaParts parts;
-    readChildren(e, id, n, parts, false);
-    finishFormulas(id, n, parts);
+    beginNode(d);
+    addKindRecords(d);
+    readChildren(e, d, false);
+    FinishFormulas(*this, d);
     if (kind == Kind::EnumEntry) { // a top-level entry of a 1.0 description
-        n.entryName = n.name;
-        if (n.symbolic == 0) {
-            n.symbolic = n.name;
+        EntryRecord& entry = m_store.entries[d.n.entry];
+        entry.entryName = d.n.name;
+        if (entry.symbolic == 0) {
+            entry.symbolic = d.n.name;
         }
     }
-    if (n.displayName == 0) {
-        n.displayName = n.name;
-    }
-    std::string name = m_store.str(n.name);
-    m_store.nodes[id] = std::move(n);
+    const Id id = d.id;
+    std::string name = m_store.str(d.n.name);
+    endNode(d);
     registerName(id, name);
     if (kind == Kind::Port && name == "Device") {
         m_store.devicePort = id;
     }
-    return id;
 }
 
-void Loader::addStructEntries(const pugi::xml_node& e) {
+void Builder::addStructEntries(const pugi::xml_node& e) {
     // The StructReg's own elements form a template that every entry starts from.
-    Node tmpl;
-    tmpl.kind = Kind::StructEntry;
-    FormulaParts parts;
-    readChildren(e, kNone, tmpl, parts, true);
+    Store scratch;
+    Draft tmpl;
+    tmpl.n.kind = Kind::StructEntry;
+    tmpl.records = &scratch;
+    addKindRecords(tmpl);
+    readChildren(e, tmpl, true);
     for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element || classify(c) != Elem::StructEntry) {
+        if (c.type() != pugi::node_element || Classify(c) != Elem::StructEntry) {
             continue;
         }
-        Id id = static_cast<Id>(m_store.nodes.size());
-        m_store.nodes.emplace_back();
-        Node n = tmpl;
+        Draft d;
+        d.n = tmpl.n;
+        d.invalidators = tmpl.invalidators;
         const char* nameAttr = c.attribute("Name").value();
         if (*nameAttr == '\0') {
             GCTHROW(InvalidArgumentException,
                     "Invalid camera description: a StructEntry element has no Name attribute");
         }
-        n.name = intern(nameAttr);
-        n.displayName = 0;
-        n.nameSpace =
+        d.n.name = intern(nameAttr);
+        d.n.displayName = 0;
+        d.n.nameSpace =
             std::strcmp(c.attribute("NameSpace").value(), "Standard") == 0 ? Standard : Custom;
-        m_store.nodes[id] = n;
-        FormulaParts entryParts;
-        readChildren(c, id, n, entryParts, false);
-        if (n.displayName == 0) {
-            n.displayName = n.name;
-        }
-        std::string name = m_store.str(n.name);
-        m_store.nodes[id] = std::move(n);
+        copyRecords(m_store, scratch, d.n);
+        beginNode(d);
+        readChildren(c, d, false);
+        const Id id = d.id;
+        std::string name = m_store.str(d.n.name);
+        endNode(d);
         registerName(id, name);
     }
 }
 
-void Loader::readChildren(const pugi::xml_node& e, Id id, Node& n, FormulaParts& parts,
-                          bool structTemplate) {
+void Builder::readChildren(const pugi::xml_node& e, Draft& d, bool structTemplate) {
     for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) {
             continue;
         }
-        Elem el = classify(c);
+        Elem el = Classify(c);
         if (el == Elem::StructEntry && structTemplate) {
             continue;
         }
-        if (el == Elem::EnumEntry && n.kind == Kind::Enumeration) {
-            m_store.nodes[id] = n; // keep the enumeration's name visible for messages
-            std::string entryName(Trim(c.attribute("Name").value()));
-            std::string composite = "EnumEntry_" + m_store.str(n.name) + "_" + entryName;
-            Id entry = static_cast<Id>(m_store.nodes.size());
-            m_store.nodes.emplace_back();
-            Node en;
-            en.kind = Kind::EnumEntry;
-            en.parent = id;
-            en.name = intern(composite);
-            en.entryName = intern(entryName);
-            en.nameSpace = n.nameSpace;
-            m_store.nodes[entry] = en;
-            FormulaParts none;
-            readChildren(c, entry, en, none, false);
-            if (en.displayName == 0) {
-                en.displayName = en.entryName;
-            }
-            if (en.symbolic == 0) {
-                en.symbolic = en.entryName;
-            }
-            m_store.nodes[entry] = std::move(en);
-            m_store.byName.emplace(composite, entry); // a repeated entry keeps the first
-            n.entries.push_back(entry);
+        if (el == Elem::EnumEntry && d.n.kind == Kind::Enumeration) {
+            AddNestedEntry(*this, d, c);
             continue;
         }
-        readProperty(c, el, id, n, parts);
+        readProperty(d, c, el);
     }
 }
 
-void Loader::readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, FormulaParts& parts) {
+void Builder::readProperty(Draft& d, const pugi::xml_node& c, Elem el) {
+    switch (FamilyOf(el)) {
+    case Family::Common:
+        readCommon(d, c, el);
+        break;
+    case Family::Access:
+        LoadAccessElement(*this, d, c, el);
+        break;
+    case Family::Values:
+        LoadValueElement(*this, d, c, el);
+        break;
+    case Family::Integers:
+        LoadIntegerElement(*this, d, c, el);
+        break;
+    case Family::Floats:
+        LoadFloatElement(*this, d, c, el);
+        break;
+    case Family::Booleans:
+        LoadBooleanElement(*this, d, c, el);
+        break;
+    case Family::Commands:
+        LoadCommandElement(*this, d, c, el);
+        break;
+    case Family::Enumerations:
+        LoadEnumerationElement(*this, d, c, el);
+        break;
+    case Family::Registers:
+        LoadRegisterElement(*this, d, c, el);
+        break;
+    case Family::Categories:
+        LoadCategoryElement(*this, d, c, el);
+        break;
+    case Family::Formulas:
+        LoadFormulaElement(*this, d, c, el);
+        break;
+    case Family::Node:
+        if (el == Elem::IntSwissKnife && IsRegisterKind(d.n.kind)) {
+            AddAddressFormula(*this, d, c);
+        }
+        break; // other nested nodes are read where their parent allows them
+    case Family::Ignored:
+        break;
+    }
+}
+
+// The elements every node may have.
+void Builder::readCommon(Draft& d, const pugi::xml_node& c, Elem el) {
     std::string_view text = Trim(c.child_value());
+    Node& n = d.n;
     switch (el) {
     case Elem::ToolTip:
         if (!m_suppress) {
@@ -695,12 +467,6 @@ void Loader::readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, Form
     case Elem::DisplayName:
         n.displayName = intern(text);
         break;
-    case Elem::Unit:
-        n.unit = intern(text);
-        break;
-    case Elem::Symbolic:
-        n.symbolic = intern(text);
-        break;
     case Elem::Visibility:
         n.visibility = text == "Expert"      ? Expert
                        : text == "Guru"      ? Guru
@@ -710,199 +476,11 @@ void Loader::readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, Form
     case Elem::IsDeprecated:
         n.deprecated = text == "Yes";
         break;
-    case Elem::IsSelfClearing:
-        n.selfClearing = text == "Yes";
-        break;
-    case Elem::SwapEndianess:
-        n.swapEndianess = text == "Yes";
-        break;
-    case Elem::ChunkID:
-    case Elem::pChunkID:
-        n.isChunkPort = true;
-        break;
-    case Elem::pIsImplemented:
-        n.pIsImplemented = pending(text, "pIsImplemented", id);
-        break;
-    case Elem::pIsAvailable:
-        n.pIsAvailable = pending(text, "pIsAvailable", id);
-        break;
-    case Elem::pIsLocked:
-        n.pIsLocked = pending(text, "pIsLocked", id);
-        break;
-    case Elem::ImposedAccessMode:
-    case Elem::AccessMode: {
-        EAccessMode m = text == "RO" ? RO : text == "WO" ? WO : text == "RW" ? RW : NI;
-        if (m == NI) {
-            fail(id, "element %s holds '%s', not RO, WO or RW", c.name(), std::string(text));
-        }
-        (el == Elem::AccessMode ? n.accessMode : n.imposed) = m;
-        break;
-    }
     case Elem::pInvalidator:
-        n.invalidators.push_back(pending(text, "pInvalidator", id));
+        d.invalidators.push_back(pending(text, "pInvalidator", d.id));
         break;
     case Elem::pSelected:
-        n.selected.push_back(pending(text, "pSelected", id));
-        break;
-    case Elem::pFeature:
-        n.features.push_back(pending(text, "pFeature", id));
-        break;
-    case Elem::pEnumEntry:
-        n.entries.push_back(pending(text, "pEnumEntry", id));
-        break;
-    case Elem::Value:
-        if (n.kind == Kind::EnumEntry) {
-            n.entryValue = intText(id, c);
-        } else {
-            n.value = literal(id, c, n.kind);
-        }
-        break;
-    case Elem::pValue:
-        n.value = ref(id, c);
-        break;
-    case Elem::pValueCopy:
-        n.valueCopies.push_back(pending(text, "pValueCopy", id));
-        break;
-    case Elem::pIndex:
-        if (IsRegisterKind(n.kind)) {
-            AddressTerm t;
-            t.type = AddressTerm::Type::Index;
-            t.ref = pending(text, "pIndex", id);
-            if (const char* off = c.attribute("Offset").as_string(nullptr)) {
-                std::int64_t v = 0;
-                if (!ParseInt64(Trim(off), v)) {
-                    fail(id, "pIndex Offset '%s' is not an integer", off);
-                }
-                t.offset.setInt(v);
-            } else if (const char* poff = c.attribute("pOffset").as_string(nullptr)) {
-                t.offset.type = Source::Type::Ref;
-                t.offset.ref = pending(poff, "pOffset", id);
-            }
-            n.address.push_back(t);
-        } else {
-            n.pIndex = pending(text, "pIndex", id);
-        }
-        break;
-    case Elem::ValueIndexed:
-    case Elem::pValueIndexed: {
-        IndexedSource is;
-        std::int64_t idx = 0;
-        if (!ParseInt64(Trim(c.attribute("Index").value()), idx)) {
-            fail(id, "%s has no integer Index attribute", c.name());
-        }
-        is.index = idx;
-        is.value = el == Elem::ValueIndexed ? literal(id, c, n.kind) : ref(id, c);
-        n.indexed.push_back(is);
-        break;
-    }
-    case Elem::ValueDefault:
-        n.valueDefault = literal(id, c, n.kind);
-        break;
-    case Elem::pValueDefault:
-        n.valueDefault = ref(id, c);
-        break;
-    case Elem::Min:
-        n.min = literal(id, c, n.kind);
-        break;
-    case Elem::pMin:
-        n.min = ref(id, c);
-        break;
-    case Elem::Max:
-        n.max = literal(id, c, n.kind);
-        break;
-    case Elem::pMax:
-        n.max = ref(id, c);
-        break;
-    case Elem::Inc:
-        n.inc = literal(id, c, n.kind);
-        break;
-    case Elem::pInc:
-        n.inc = ref(id, c);
-        break;
-    case Elem::OnValue:
-        n.onValue = literal(id, c, Kind::Integer);
-        break;
-    case Elem::OffValue:
-        n.offValue = literal(id, c, Kind::Integer);
-        break;
-    case Elem::CommandValue:
-        n.commandValue = literal(id, c, Kind::Integer);
-        break;
-    case Elem::pCommandValue:
-        n.commandValue = ref(id, c);
-        break;
-    case Elem::NumericValue: {
-        double d = 0;
-        if (!ParseDouble(text, d)) {
-            fail(id, "NumericValue '%s' is not a number", std::string(text));
-        }
-        n.numericValue = d;
-        n.hasNumeric = true;
-        break;
-    }
-    case Elem::Representation:
-        n.representation = text == "Linear"        ? Linear
-                           : text == "Logarithmic" ? Logarithmic
-                           : text == "Boolean"     ? ERepresentation::Boolean
-                           : text == "PureNumber"  ? PureNumber
-                           : text == "HexNumber"   ? HexNumber
-                           : text == "IPV4Address" ? IPV4Address
-                           : text == "MACAddress"  ? MACAddress
-                                                   : _UndefinedRepresentation;
-        break;
-    case Elem::Slope:
-        n.slope = text == "Increasing"   ? Increasing
-                  : text == "Decreasing" ? Decreasing
-                  : text == "Varying"    ? Varying
-                                         : Automatic;
-        break;
-    case Elem::DisplayNotation:
-        n.notation = text == "Fixed" ? fnFixed : text == "Scientific" ? fnScientific : fnAutomatic;
-        break;
-    case Elem::DisplayPrecision:
-        n.precision = static_cast<std::int32_t>(intText(id, c));
-        break;
-    case Elem::Address: {
-        AddressTerm t;
-        t.literal = intText(id, c);
-        n.address.push_back(t);
-        break;
-    }
-    case Elem::pAddress: {
-        AddressTerm t;
-        t.type = AddressTerm::Type::Ref;
-        t.ref = pending(text, "pAddress", id);
-        n.address.push_back(t);
-        break;
-    }
-    case Elem::IntSwissKnife: // an unnamed formula inside a register's address
-        if (IsRegisterKind(n.kind)) {
-            FormulaParts inner;
-            Node scratch;
-            scratch.kind = Kind::IntSwissKnife;
-            for (pugi::xml_node g = c.first_child(); g; g = g.next_sibling()) {
-                if (g.type() == pugi::node_element) {
-                    readProperty(g, classify(g), id, scratch, inner);
-                }
-            }
-            if (!inner.hasFormula) {
-                fail(id, "the address formula has no Formula element");
-            }
-            AddressTerm t;
-            t.type = AddressTerm::Type::Formula;
-            t.formula = static_cast<std::uint32_t>(
-                compileFormula(id, inner.formula, inner, formula::EvalMode::Integer, 0, kNone));
-            n.address.push_back(t);
-        }
-        break;
-    case Elem::Length:
-        n.length = literal(id, c, Kind::Integer);
-        break;
-    case Elem::pLength:
-        n.length = ref(id, c);
-        break;
-    case Elem::pPort:
-        n.port = pending(text, "pPort", id);
+        n.selected.push_back(pending(text, "pSelected", d.id));
         break;
     case Elem::Cachable:
         n.caching = text == "NoCache"       ? NoCache
@@ -910,410 +488,16 @@ void Loader::readProperty(const pugi::xml_node& c, Elem el, Id id, Node& n, Form
                                             : WriteThrough;
         break;
     case Elem::PollingTime:
-        n.pollingTime = intText(id, c);
-        break;
-    case Elem::Endianess:
-        n.littleEndian = text != "BigEndian";
-        break;
-    case Elem::Sign:
-        n.isSigned = text == "Signed";
-        break;
-    case Elem::Bit: {
-        std::int64_t b = intText(id, c);
-        if (b < 0 || b > 63) {
-            fail(id, "Bit %s is outside 0..63", std::to_string(b));
-        }
-        n.lsb = n.msb = static_cast<std::int8_t>(b);
-        break;
-    }
-    case Elem::LSB:
-    case Elem::MSB: {
-        std::int64_t b = intText(id, c);
-        if (b < 0 || b > 63) {
-            fail(id, "%s is outside 0..63", c.name());
-        }
-        (el == Elem::LSB ? n.lsb : n.msb) = static_cast<std::int8_t>(b);
-        break;
-    }
-    case Elem::pVariable:
-        parts.variables.emplace_back(std::string(Trim(c.attribute("Name").value())), text);
-        break;
-    case Elem::Constant:
-        parts.symbols.constants.emplace_back(c.attribute("Name").value(), std::string(text));
-        break;
-    case Elem::Expression:
-        parts.symbols.expressions.emplace_back(c.attribute("Name").value(), std::string(text));
-        break;
-    case Elem::Formula:
-        parts.formula = std::string(text);
-        parts.hasFormula = true;
-        break;
-    case Elem::FormulaTo:
-        parts.formulaTo = std::string(text);
-        parts.hasTo = true;
-        break;
-    case Elem::FormulaFrom:
-        parts.formulaFrom = std::string(text);
-        parts.hasFrom = true;
+        n.pollingTime = intText(d.id, c);
         break;
     default:
-        break; // Extension, unknown and informative elements
+        break;
     }
 }
-
-// special: 0 none, 1 converter FormulaFrom (adds TO), 2 converter FormulaTo (adds FROM, TO)
-std::int32_t Loader::compileFormula(Id owner, const std::string& text, const FormulaParts& parts,
-                                    formula::EvalMode mode, int special, Id target) {
-    CompiledFormula cf;
-    formula::Symbols symbols = parts.symbols;
-    for (const auto& [name, node] : parts.variables) {
-        Variable v;
-        v.node = pending(node, "pVariable", owner);
-        std::string_view nm = name;
-        std::size_t dot = nm.find('.');
-        if (dot != std::string_view::npos) {
-            std::string_view suffix = nm.substr(dot + 1);
-            if (suffix == "Value") {
-                v.property = Property::Value;
-            } else if (suffix == "Min") {
-                v.property = Property::Min;
-            } else if (suffix == "Max") {
-                v.property = Property::Max;
-            } else if (suffix == "Inc") {
-                v.property = Property::Inc;
-            } else if (suffix == "AccessMode") {
-                v.property = Property::AccessMode;
-            } else if (suffix == "Visibility") {
-                v.property = Property::Visibility;
-            } else if (suffix == "CachingMode") {
-                v.property = Property::CachingMode;
-            } else if (suffix.substr(0, 6) == "Entry." || suffix.substr(0, 5) == "Enum.") {
-                v.property = Property::Entry;
-                m_pendingEntries.push_back(
-                    {static_cast<std::uint32_t>(m_store.formulas.size()), cf.variables.size(),
-                     std::string(suffix.substr(suffix.find('.') + 1)), owner});
-            }
-        }
-        cf.variables.push_back(v);
-        symbols.variables.push_back(name);
-    }
-    if (special == 2) {
-        Variable from;
-        from.property = Property::Value;
-        from.node = kNone; // the value being written
-        cf.variables.push_back(from);
-        symbols.variables.push_back("FROM");
-        cf.hasSelf = true;
-    }
-    if (special != 0) {
-        Variable to;
-        to.node = target;
-        cf.variables.push_back(to);
-        symbols.variables.push_back("TO");
-    }
-    // A plain variable "W" also offers "W.Max" and the other properties, as descriptions
-    // write them either way.
-    static const std::pair<const char*, Property> kSuffixes[] = {
-        {".Value", Property::Value},
-        {".Min", Property::Min},
-        {".Max", Property::Max},
-        {".Inc", Property::Inc},
-        {".AccessMode", Property::AccessMode},
-        {".Visibility", Property::Visibility},
-        {".CachingMode", Property::CachingMode}};
-    const std::size_t explicitCount = parts.variables.size();
-    for (std::size_t i = 0; i < explicitCount; ++i) {
-        const std::string& name = parts.variables[i].first;
-        if (name.find('.') != std::string::npos) {
-            continue;
-        }
-        for (const auto& [suffix, property] : kSuffixes) {
-            std::string alias = name + suffix;
-            if (std::find(symbols.variables.begin(), symbols.variables.end(), alias) !=
-                symbols.variables.end()) {
-                continue;
-            }
-            Variable v = cf.variables[i];
-            v.property = property;
-            cf.variables.push_back(v);
-            symbols.variables.push_back(alias);
-        }
-    }
-    try {
-        cf.formula = formula::Formula::Compile(text, symbols, mode);
-    } catch (const GenICam_3_2::GenericException& e) {
-        cf.error = nodeLabel(owner) + ": " + e.GetDescription();
-        GENAPI_LOG_WARN("%s", cf.error.c_str());
-    }
-    m_store.formulas.push_back(std::move(cf));
-    return static_cast<std::int32_t>(m_store.formulas.size() - 1);
-}
-
-void Loader::finishFormulas(Id id, Node& n, FormulaParts& parts) {
-    formula::EvalMode mode = (n.kind == Kind::IntSwissKnife || n.kind == Kind::IntConverter)
-                                 ? formula::EvalMode::Integer
-                                 : formula::EvalMode::Float;
-    if (n.kind == Kind::SwissKnife || n.kind == Kind::IntSwissKnife) {
-        if (!parts.hasFormula) {
-            fail(id, "the node has no Formula element");
-        }
-        n.formula = compileFormula(id, parts.formula, parts, mode, 0, kNone);
-    } else if (n.kind == Kind::Converter || n.kind == Kind::IntConverter) {
-        if (!parts.hasTo || !parts.hasFrom) {
-            fail(id, "the converter needs both FormulaTo and FormulaFrom");
-        }
-        if (!n.value.isRef()) {
-            fail(id, "the converter has no pValue");
-        }
-        n.formulaFrom = compileFormula(id, parts.formulaFrom, parts, mode, 1, n.value.ref);
-        n.formulaTo = compileFormula(id, parts.formulaTo, parts, mode, 2, n.value.ref);
-    }
-}
-
-Id Loader::resolve(Id slot) {
-    if (slot == kNone || !(slot & kPendingBit)) {
-        return slot;
-    }
-    const PendingRef& p = m_pending[slot & ~kPendingBit];
-    Id id = m_store.find(p.name);
-    if (id == kNone) {
-        fail(p.owner, "%s refers to '%s', which is not defined", p.element, std::string(p.name));
-    }
-    return id;
-}
-
-// Visits every reference slot of a node with its role: 'd' a value the node reads,
-// 'w' a node it writes to, 'i' an invalidator, 'f' a feature, 's' a selected node,
-// 'e' an entry, 'p' its port.
-template <class F>
-void Loader::forEachRef(Node& n, F f) {
-    f(n.pIsImplemented, 'd');
-    f(n.pIsAvailable, 'd');
-    f(n.pIsLocked, 'd');
-    if (n.value.isRef()) {
-        f(n.value.ref, 'd');
-    }
-    for (Id& c : n.valueCopies) {
-        f(c, 'w');
-    }
-    f(n.pIndex, 'd');
-    for (IndexedSource& is : n.indexed) {
-        if (is.value.isRef()) {
-            f(is.value.ref, 'd');
-        }
-    }
-    for (Source* s : {&n.valueDefault, &n.min, &n.max, &n.inc, &n.commandValue, &n.length}) {
-        if (s->isRef()) {
-            f(s->ref, 'd');
-        }
-    }
-    for (AddressTerm& t : n.address) {
-        if (t.type == AddressTerm::Type::Ref || t.type == AddressTerm::Type::Index) {
-            f(t.ref, 'd');
-        }
-        if (t.offset.isRef()) {
-            f(t.offset.ref, 'd');
-        }
-    }
-    f(n.port, 'p');
-    for (Id& e : n.entries) {
-        f(e, 'e');
-    }
-    for (Id& x : n.features) {
-        f(x, 'f');
-    }
-    for (Id& x : n.selected) {
-        f(x, 's');
-    }
-    for (Id& x : n.invalidators) {
-        f(x, 'i');
-    }
-}
-
-void Loader::link() {
-    Store& s = m_store;
-    for (CompiledFormula& cf : s.formulas) {
-        for (Variable& v : cf.variables) {
-            v.node = resolve(v.node);
-        }
-    }
-    for (const PendingEntry& pe : m_pendingEntries) {
-        Variable& v = s.formulas[pe.formula].variables[pe.variable];
-        const Node& target = s.nodes[v.node];
-        for (Id e : target.entries) {
-            Id eid = resolve(e);
-            if (s.str(s.nodes[eid].entryName) == pe.symbolic ||
-                s.str(s.nodes[eid].symbolic) == pe.symbolic) {
-                v.entry = eid;
-            }
-        }
-        if (v.entry == kNone) {
-            fail(pe.owner, "a formula variable names entry '%s', which '%s' does not have",
-                 pe.symbolic, s.nameOf(v.node));
-        }
-    }
-    for (Id id = 0; id < s.nodes.size(); ++id) {
-        Node& n = s.nodes[id];
-        forEachRef(n, [&](Id& slot, char role) {
-            slot = resolve(slot);
-            if (slot == kNone) {
-                return;
-            }
-            Kind tk = s.nodes[slot].kind;
-            if (role == 'p' && tk != Kind::Port) {
-                fail(id, "pPort refers to '%s', which is not a Port", s.nameOf(slot));
-            }
-            if (role == 'e' && tk != Kind::EnumEntry) {
-                fail(id, "pEnumEntry refers to '%s', which is not an EnumEntry", s.nameOf(slot));
-            }
-            if (role == 'e') {
-                s.nodes[slot].parent = id;
-            }
-        });
-    }
-    // Reverse edges: a node is a client of what it reads and of its invalidators.
-    for (Id id = 0; id < s.nodes.size(); ++id) {
-        Node& n = s.nodes[id];
-        auto addClient = [&](Id target) {
-            if (target != kNone && target != id) {
-                std::vector<Id>& cl = s.nodes[target].clients;
-                if (cl.empty() || cl.back() != id) {
-                    cl.push_back(id);
-                }
-            }
-        };
-        forEachRef(n, [&](Id& slot, char role) {
-            if (role == 'd' || role == 'i' || role == 'e') {
-                addClient(slot);
-            } else if (role == 's' && slot != id) {
-                // A selector's write changes what its selected features show on the device.
-                std::vector<Id>& cl = n.clients;
-                if (std::find(cl.begin(), cl.end(), slot) == cl.end()) {
-                    cl.push_back(slot);
-                }
-            }
-        });
-        for (std::int32_t fi : {n.formula, n.formulaFrom, n.formulaTo}) {
-            if (fi >= 0) {
-                for (const Variable& v : s.formulas[static_cast<std::size_t>(fi)].variables) {
-                    addClient(v.node);
-                }
-            }
-        }
-        for (const AddressTerm& t : n.address) {
-            if (t.type == AddressTerm::Type::Formula) {
-                for (const Variable& v : s.formulas[t.formula].variables) {
-                    addClient(v.node);
-                }
-            }
-        }
-        if (n.kind == Kind::EnumEntry && n.parent != kNone) {
-            addClient(n.parent);
-        }
-        if (IsRegisterKind(n.kind) && n.port == kNone && !IsLegacyKind(n.kind)) {
-            fail(id, "the register has no pPort");
-        }
-    }
-    Id root = s.find("Root");
-    if (root != kNone && s.nodes[root].kind == Kind::Category) {
-        s.root = root;
-    }
-}
-
-void Loader::checkCycles() {
-    // Depth-first search over "reads" edges without recursion; a back edge is a cycle.
-    Store& s = m_store;
-    const std::size_t count = s.nodes.size();
-    // Edges in one flat list: node i's targets are deps[first[i] .. first[i + 1]).
-    std::vector<std::uint32_t> first(count + 1, 0);
-    std::vector<Id> deps;
-    for (Id id = 0; id < count; ++id) {
-        first[id] = static_cast<std::uint32_t>(deps.size());
-        Node& n = s.nodes[id];
-        forEachRef(n, [&](Id& slot, char role) {
-            if (slot != kNone && (role == 'd' || role == 'e' || role == 'w')) {
-                deps.push_back(slot);
-            }
-        });
-        for (std::int32_t fi : {n.formula, n.formulaFrom, n.formulaTo}) {
-            if (fi >= 0) {
-                for (const Variable& v : s.formulas[static_cast<std::size_t>(fi)].variables) {
-                    if (v.node != kNone) {
-                        deps.push_back(v.node);
-                    }
-                }
-            }
-        }
-        for (const AddressTerm& t : n.address) {
-            if (t.type == AddressTerm::Type::Formula) {
-                for (const Variable& v : s.formulas[t.formula].variables) {
-                    if (v.node != kNone) {
-                        deps.push_back(v.node);
-                    }
-                }
-            }
-        }
-    }
-    first[count] = static_cast<std::uint32_t>(deps.size());
-    std::vector<std::uint8_t> color(count, 0); // 0 new, 1 on the path, 2 done
-    std::vector<std::pair<Id, std::size_t>> stack;
-    for (Id start = 0; start < count; ++start) {
-        if (color[start] != 0) {
-            continue;
-        }
-        stack.push_back({start, 0});
-        color[start] = 1;
-        while (!stack.empty()) {
-            auto& [id, next] = stack.back();
-            if (first[id] + next < first[id + 1]) {
-                Id to = deps[first[id] + next++];
-                if (color[to] == 1) {
-                    std::string path = s.nameOf(to);
-                    for (auto it = stack.rbegin(); it != stack.rend() && it->first != to; ++it) {
-                        path = s.nameOf(it->first) + " -> " + path;
-                    }
-                    path = s.nameOf(to) + " -> " + path;
-                    fail(to, "reference cycle: %s", path);
-                }
-                if (color[to] == 0) {
-                    color[to] = 1;
-                    stack.push_back({to, 0});
-                }
-            } else {
-                color[id] = 2;
-                stack.pop_back();
-            }
-        }
-    }
-}
-
-void Loader::markFeatures() {
-    Store& s = m_store;
-    if (s.root == kNone) {
-        return;
-    }
-    std::vector<Id> stack{s.root};
-    while (!stack.empty()) {
-        Id id = stack.back();
-        stack.pop_back();
-        Node& n = s.nodes[id];
-        if (n.isFeature) {
-            continue;
-        }
-        n.isFeature = true;
-        for (auto it = n.features.rbegin(); it != n.features.rend(); ++it) {
-            if (!s.nodes[*it].isFeature) {
-                stack.push_back(*it);
-            }
-        }
-    }
-}
-
-} // namespace
 
 void LoadDescription(char* xml, std::size_t size, Store& store, bool suppressStrings) {
     try {
-        Loader(store, suppressStrings).load(xml, size);
+        Builder(store, suppressStrings).load(xml, size);
     } catch (const std::bad_alloc&) {
         GCTHROW(BadAllocException, "Out of memory while loading the camera description");
     }

@@ -118,11 +118,11 @@ int64_t IntegerNode::GetInc() {
     return engine().intInc(m_id);
 }
 ERepresentation IntegerNode::GetRepresentation() {
-    ERepresentation r = data().representation;
+    ERepresentation r = store().numberOf(data()).representation;
     return r == _UndefinedRepresentation ? PureNumber : r;
 }
 gcstring IntegerNode::GetUnit() const {
-    return m_map.store().str(data().unit);
+    return store().str(store().numberOf(data()).unit);
 }
 
 // --- FloatNode ----------------------------------------------------------------------------
@@ -150,11 +150,11 @@ double FloatNode::GetInc() {
     return engine().floatInc(m_id);
 }
 ERepresentation FloatNode::GetRepresentation() {
-    ERepresentation r = data().representation;
+    ERepresentation r = store().numberOf(data()).representation;
     return r == _UndefinedRepresentation ? PureNumber : r;
 }
 gcstring FloatNode::GetUnit() const {
-    return m_map.store().str(data().unit);
+    return store().str(store().numberOf(data()).unit);
 }
 
 // --- BooleanNode, CommandNode, StringNode ----------------------------------------------------
@@ -198,25 +198,26 @@ int64_t StringNode::GetMaxLength() {
 // --- Enumerations ---------------------------------------------------------------------------
 
 gcstring EnumEntryNode::GetSymbolic() const {
-    return m_map.store().str(data().symbolic);
+    return store().str(store().entryOf(data()).symbolic);
 }
 
 double EnumEntryNode::GetNumericValue() {
-    return data().hasNumeric ? data().numericValue : static_cast<double>(data().entryValue);
+    const EntryRecord& e = store().entryOf(data());
+    return e.hasNumeric ? e.numericValue : static_cast<double>(e.value);
 }
 
 void EnumerationNode::GetSymbolics(StringList_t& Symbolics) {
     Symbolics.clear();
-    for (Id e : data().entries) {
+    for (Id e : store().enumerationOf(data()).entries) {
         if (IsAvailable(engine().access(e))) {
-            Symbolics.push_back(m_map.store().str(m_map.store().nodes[e].symbolic));
+            Symbolics.push_back(store().str(store().entryOf(e).symbolic));
         }
     }
 }
 
 void EnumerationNode::GetEntries(NodeList_t& Entries) {
     Entries.clear();
-    for (Id e : data().entries) {
+    for (Id e : store().enumerationOf(data()).entries) {
         Entries.push_back(m_map.nodeAt(e));
     }
 }
@@ -232,8 +233,8 @@ int64_t EnumerationNode::GetIntValue(bool, bool IgnoreCache) {
 }
 
 IEnumEntry* EnumerationNode::GetEntryByName(const gcstring& Symbolic) {
-    for (Id e : data().entries) {
-        if (m_map.store().str(m_map.store().nodes[e].symbolic) == Symbolic.str()) {
+    for (Id e : store().enumerationOf(data()).entries) {
+        if (store().str(store().entryOf(e).symbolic) == Symbolic.str()) {
             return dynamic_cast<IEnumEntry*>(m_map.nodeAt(e));
         }
     }
@@ -241,9 +242,9 @@ IEnumEntry* EnumerationNode::GetEntryByName(const gcstring& Symbolic) {
 }
 
 IEnumEntry* EnumerationNode::GetEntry(int64_t IntValue) {
-    const std::vector<Id>& entries = data().entries;
+    const std::vector<Id>& entries = store().enumerationOf(data()).entries;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (m_map.store().nodes[*it].entryValue == IntValue) {
+        if (store().entryOf(*it).value == IntValue) {
             return dynamic_cast<IEnumEntry*>(m_map.nodeAt(*it));
         }
     }
@@ -259,7 +260,7 @@ IEnumEntry* EnumerationNode::GetCurrentEntry(bool, bool IgnoreCache) {
 
 void CategoryNode::GetFeatures(NodeList_t& Features) const {
     Features.clear();
-    for (Id id : data().features) {
+    for (Id id : engine().features(m_id)) {
         Features.push_back(m_map.nodeAt(id));
     }
 }
@@ -283,48 +284,41 @@ void PortNode::Write(const void* pBuffer, int64_t Address, int64_t Length) {
 // --- Factory ----------------------------------------------------------------------------------
 
 std::unique_ptr<NodeBase> MakeNode(NodeMapImpl& map, Id id) {
-    switch (map.store().nodes[id].kind) {
-    case Kind::Category:
+    // The class follows the kind's principal interface, and whether it offers IRegister.
+    const KindInfo& kind = Info(map.store().nodes[id].kind);
+    switch (kind.principal) {
+    case intfICategory:
         return std::make_unique<CategoryNode>(map, id);
-    case Kind::Integer:
-    case Kind::IntSwissKnife:
-    case Kind::IntConverter:
-    case Kind::IntKey:
-    case Kind::SmartFeature:
+    case intfIInteger:
+        if (kind.offersRegister) {
+            return std::make_unique<IntRegNode>(map, id);
+        }
         return std::make_unique<IntegerNode>(map, id);
-    case Kind::IntReg:
-    case Kind::MaskedIntReg:
-    case Kind::StructEntry:
-    case Kind::AdvFeatureLock:
-        return std::make_unique<IntRegNode>(map, id);
-    case Kind::Float:
-    case Kind::SwissKnife:
-    case Kind::Converter:
+    case intfIFloat:
+        if (kind.offersRegister) {
+            return std::make_unique<FloatRegNode>(map, id);
+        }
         return std::make_unique<FloatNode>(map, id);
-    case Kind::FloatReg:
-        return std::make_unique<FloatRegNode>(map, id);
-    case Kind::Boolean:
+    case intfIBoolean:
         return std::make_unique<BooleanNode>(map, id);
-    case Kind::Command:
+    case intfICommand:
         return std::make_unique<CommandNode>(map, id);
-    case Kind::Enumeration:
+    case intfIEnumeration:
         return std::make_unique<EnumerationNode>(map, id);
-    case Kind::EnumEntry:
+    case intfIEnumEntry:
         return std::make_unique<EnumEntryNode>(map, id);
-    case Kind::String:
-    case Kind::TextDesc:
+    case intfIString:
+        if (kind.offersRegister) {
+            return std::make_unique<StringRegNode>(map, id);
+        }
         return std::make_unique<StringNode>(map, id);
-    case Kind::StringReg:
-        return std::make_unique<StringRegNode>(map, id);
-    case Kind::Register:
+    case intfIRegister:
         return std::make_unique<RegisterNode>(map, id);
-    case Kind::Port:
+    case intfIPort:
         return std::make_unique<PortNode>(map, id);
-    case Kind::Node:
-    case Kind::ConfRom:
+    default:
         return std::make_unique<PlainNode>(map, id);
     }
-    return std::make_unique<PlainNode>(map, id);
 }
 
 } // namespace detail

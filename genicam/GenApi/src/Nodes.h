@@ -34,6 +34,7 @@ public:
 
 protected:
     const Node& data() const { return m_map.store().nodes[m_id]; }
+    const Store& store() const { return m_map.store(); }
     Engine& engine() const { return m_map.engine(); }
 
     NodeMapImpl& m_map;
@@ -92,8 +93,10 @@ public:
     double GetInc() override;
     ERepresentation GetRepresentation() override;
     gcstring GetUnit() const override;
-    EDisplayNotation GetDisplayNotation() const override { return data().notation; }
-    int64_t GetDisplayPrecision() const override { return data().precision; }
+    EDisplayNotation GetDisplayNotation() const override {
+        return store().numberOf(data()).notation;
+    }
+    int64_t GetDisplayPrecision() const override { return store().numberOf(data()).precision; }
 };
 
 class FloatRegNode : public FloatNode, public RegisterAccess {
@@ -136,10 +139,10 @@ public:
 class EnumEntryNode : public ValueNode, virtual public IEnumEntry {
 public:
     using ValueNode::ValueNode;
-    int64_t GetValue() override { return data().entryValue; }
+    int64_t GetValue() override { return store().entryOf(data()).value; }
     gcstring GetSymbolic() const override;
     double GetNumericValue() override;
-    bool IsSelfClearing() override { return data().selfClearing; }
+    bool IsSelfClearing() override { return store().entryOf(data()).selfClearing; }
 };
 
 class EnumerationNode : public ValueNode, virtual public IEnumeration {

@@ -1,12 +1,18 @@
-// The node data of one description: plain structs in one store, nodes referring to each
-// other by small integer ids. Built by the loader, read and updated by the engine.
+// The node data of one description, in one store: a small header per node, in document
+// order, and per-family records in tables of their own that the header indexes. Nodes
+// refer to each other by small integer ids. Built by the loader, read and updated by the
+// engine.
+//
+// A node's kind decides which records it always has, so evaluation reads them without a
+// check. An element that a description places on a kind that does not use it still gets
+// its record: its references are linked and checked and count as dependencies like any
+// other, but evaluation reads only the records its kind uses.
 #pragma once
 
-#include "GenApi/Types.h"
-#include "formula/Formula.h"
+#include "Kinds.h"
+#include "Records.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,175 +21,38 @@
 namespace GenApi_3_2 {
 namespace detail {
 
-using Id = std::uint32_t;
-constexpr Id kNone = std::numeric_limits<Id>::max();
-
-// Node kinds, named after the description's elements.
-enum class Kind : std::uint8_t {
-    Node,
-    Category,
-    Integer,
-    IntReg,
-    MaskedIntReg,
-    StructEntry,
-    IntSwissKnife,
-    IntConverter,
-    Float,
-    FloatReg,
-    SwissKnife,
-    Converter,
-    Boolean,
-    Command,
-    Enumeration,
-    EnumEntry,
-    String,
-    StringReg,
-    Register,
-    Port,
-    ConfRom,
-    TextDesc,
-    IntKey,
-    AdvFeatureLock,
-    SmartFeature,
-};
-
-const char* KindName(Kind kind);
-EInterfaceType PrincipalInterface(Kind kind);
-bool IsRegisterKind(Kind kind);
-// Kinds the engine keeps only so that files using them load; they report NI.
-bool IsLegacyKind(Kind kind);
-
-// A value that is either a literal or another node's value. A literal keeps the form it
-// was written in (integer or floating point) and converts on use.
-struct Source {
-    enum class Type : std::uint8_t { None, Literal, Ref };
-    Type type = Type::None;
-    bool isInt = true; // Literal: i holds it, else f
-    union {
-        Id ref = kNone;     // Ref
-        std::uint32_t text; // String literal: string pool index
-    };
-    union {
-        std::int64_t i = 0;
-        double f;
-    };
-
-    bool present() const { return type != Type::None; }
-    bool isRef() const { return type == Type::Ref; }
-    std::int64_t literalInt() const;
-    double literalFloat() const { return isInt ? static_cast<double>(i) : f; }
-    void setInt(std::int64_t v) {
-        type = Type::Literal;
-        isInt = true;
-        i = v;
-    }
-    void setFloat(double v) {
-        type = Type::Literal;
-        isInt = false;
-        f = v;
-    }
-};
-
-struct IndexedSource {
-    std::int64_t index = 0;
-    Source value;
-};
-
-// One term of a register address.
-struct AddressTerm {
-    enum class Type : std::uint8_t { Literal, Ref, Index, Formula };
-    Type type = Type::Literal;
-    std::int64_t literal = 0;  // Literal; Index with a literal offset
-    Id ref = kNone;            // Ref; Index: the index node
-    Source offset;             // Index: the offset (absent = register length)
-    std::uint32_t formula = 0; // Formula: index into Store::formulas
-};
-
-// What a formula variable reads of its node.
-enum class Property : std::uint8_t {
-    Value,
-    Min,
-    Max,
-    Inc,
-    AccessMode,
-    Visibility,
-    CachingMode,
-    Entry
-};
-
-struct Variable {
-    Id node = kNone;
-    Property property = Property::Value;
-    Id entry = kNone; // Property::Entry
-};
-
-struct CompiledFormula {
-    formula::Formula formula;
-    std::vector<Variable> variables; // per formula variable index; the converter's TO/FROM last
-    bool hasSelf = false;            // last variable is TO/FROM
-    // Why the formula did not compile; real descriptions ship such formulas on nodes nobody
-    // reads, so the failure is raised only when the formula is evaluated.
-    std::string error;
-};
-
+// What every node has.
 struct Node {
     Kind kind = Kind::Node;
+    bool isFeature = false;
+    bool deprecated = false;
     ENameSpace nameSpace = Custom;
     EVisibility visibility = Beginner;
     EAccessMode imposed = RW;
-    EAccessMode accessMode = RO; // register AccessMode
     ECachingMode caching = WriteThrough;
-    ERepresentation representation = _UndefinedRepresentation;
-    ESlope slope = Automatic;
-    EDisplayNotation notation = fnAutomatic;
-    bool isFeature = false;
-    bool deprecated = false;
-    bool littleEndian = true;
-    bool isSigned = false;
-    bool selfClearing = false;
-    bool hasNumeric = false;
-    bool isChunkPort = false;
-    bool swapEndianess = false;
-    std::int8_t lsb = -1; // bit field of a masked register
-    std::int8_t msb = -1;
-    std::int32_t precision = 6;
 
     std::uint32_t name = 0; // string pool indices; 0 is ""
     std::uint32_t displayName = 0;
     std::uint32_t toolTip = 0;
     std::uint32_t description = 0;
-    std::uint32_t unit = 0;
-    std::uint32_t symbolic = 0;  // EnumEntry
-    std::uint32_t entryName = 0; // EnumEntry: the Name attribute as written
 
     Id pIsImplemented = kNone;
     Id pIsAvailable = kNone;
     Id pIsLocked = kNone;
-    Id parent = kNone; // EnumEntry: its enumeration
-
-    Source value;
-    std::vector<Id> valueCopies;
-    Id pIndex = kNone; // value selection by index (Integer, Float)
-    std::vector<IndexedSource> indexed;
-    Source valueDefault;
-    Source min, max, inc;
-    Source onValue, offValue;
-    Source commandValue;
-    Source length;
-    std::vector<AddressTerm> address;
-    Id port = kNone;
     std::int64_t pollingTime = -1;
-    std::int64_t entryValue = 0;
-    double numericValue = 0;
 
-    std::int32_t formula = -1; // indices into Store::formulas
-    std::int32_t formulaTo = -1;
-    std::int32_t formulaFrom = -1;
+    // The node's records: indices into the store's tables, kNone where it has none.
+    std::uint32_t value = kNone;       // values
+    std::uint32_t number = kNone;      // numbers
+    std::uint32_t reg = kNone;         // registers
+    std::uint32_t calc = kNone;        // calculations
+    std::uint32_t boolean = kNone;     // booleans
+    std::uint32_t command = kNone;     // commands
+    std::uint32_t enumeration = kNone; // enumerations
+    std::uint32_t entry = kNone;       // entries
+    std::uint32_t category = kNone;    // categories
 
-    std::vector<Id> entries;
-    std::vector<Id> features;
     std::vector<Id> selected;
-    std::vector<Id> invalidators;
     std::vector<Id> clients; // nodes that depend on this one (reverse edges)
 };
 
@@ -191,6 +60,17 @@ struct Store {
     std::vector<Node> nodes;              // document order
     std::vector<std::string> strings{""}; // string pool
     std::vector<CompiledFormula> formulas;
+
+    std::vector<ValueRecord> values;
+    std::vector<NumberRecord> numbers;
+    std::vector<RegisterRecord> registers;
+    std::vector<CalculationRecord> calculations;
+    std::vector<BooleanRecord> booleans;
+    std::vector<CommandRecord> commands;
+    std::vector<EnumerationRecord> enumerations;
+    std::vector<EntryRecord> entries;
+    std::vector<CategoryRecord> categories;
+
     // Names without name space; the first definition of a name holds it. Names defined in
     // both name spaces are also listed under "Std::"/"Cust::" in byQualified.
     std::unordered_map<std::string, Id> byName;
@@ -202,6 +82,21 @@ struct Store {
     // The node of a plain or qualified name, or kNone.
     Id find(std::string_view name) const;
     const std::string& nameOf(Id id) const { return strings[nodes[id].name]; }
+
+    // A node's records; the node must have the record (its kind has it).
+    const ValueRecord& valueOf(const Node& n) const { return values[n.value]; }
+    const NumberRecord& numberOf(const Node& n) const { return numbers[n.number]; }
+    const RegisterRecord& registerOf(const Node& n) const { return registers[n.reg]; }
+    const CalculationRecord& calculationOf(const Node& n) const { return calculations[n.calc]; }
+    const BooleanRecord& booleanOf(const Node& n) const { return booleans[n.boolean]; }
+    const CommandRecord& commandOf(const Node& n) const { return commands[n.command]; }
+    const EnumerationRecord& enumerationOf(const Node& n) const {
+        return enumerations[n.enumeration];
+    }
+    const EntryRecord& entryOf(const Node& n) const { return entries[n.entry]; }
+    const CategoryRecord& categoryOf(const Node& n) const { return categories[n.category]; }
+    const EntryRecord& entryOf(Id id) const { return entryOf(nodes[id]); }
+    ValueRecord& valueOf(const Node& n) { return values[n.value]; }
 };
 
 } // namespace detail

@@ -10,7 +10,10 @@ public:
     virtual void GetSymbolics(StringList_t& Symbolics) = 0;
     // Every entry, in document order.
     virtual void GetEntries(NodeList_t& Entries) = 0;
+    // Raises AccessException when the node is not writable (with Verify, also when the
+    // entry is not available), InvalidArgumentException when no entry has that value.
     virtual void SetIntValue(int64_t Value, bool Verify = true) = 0;
+    // The value the enumeration holds; raises AccessException when it is not readable.
     virtual int64_t GetIntValue(bool Verify = false, bool IgnoreCache = false) = 0;
     // Null when no entry has that symbolic name.
     virtual IEnumEntry* GetEntryByName(const gcstring& Symbolic) = 0;

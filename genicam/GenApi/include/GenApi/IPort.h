@@ -8,7 +8,10 @@ namespace GenApi_3_2 {
 // port). Failures are raised as GenICam exceptions (TimeoutException, AccessException).
 class GENAPI_API IPort : virtual public IBase {
 public:
+    // Reads Length bytes at Address into pBuffer. A Port node of a node map raises
+    // AccessException while nothing is connected to it.
     virtual void Read(void* pBuffer, int64_t Address, int64_t Length) = 0;
+    // Writes Length bytes of pBuffer at Address; raises as Read does.
     virtual void Write(const void* pBuffer, int64_t Address, int64_t Length) = 0;
 };
 

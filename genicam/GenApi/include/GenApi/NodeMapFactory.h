@@ -15,6 +15,8 @@ struct Store;
 class GENAPI_API CNodeMapFactory {
 public:
     // The data is copied; the caller may free it once the factory is built.
+    // Raises InvalidArgumentException for null data of non-zero size or an unknown content
+    // type.
     CNodeMapFactory(EContentType_t ContentType, const void* pData, std::size_t DataSize,
                     ECacheUsage_t CacheUsage = CacheUsage_Automatic,
                     bool SuppressStringsOnLoad = false);

@@ -15,6 +15,7 @@ namespace detail {
 class GENAPI_API NodeMapRefBase {
 public:
     explicit NodeMapRefBase(const gcstring& DeviceName);
+    // Copies share the node map; the last reference deletes it.
     NodeMapRefBase(const NodeMapRefBase& other);
     NodeMapRefBase& operator=(const NodeMapRefBase& other);
     ~NodeMapRefBase();
@@ -23,13 +24,20 @@ public:
     void _Attach(INodeMap* pNodeMap, const gcstring& DeviceName, int* pRefCount);
     // Drops this reference; the node map is deleted with the last one.
     void _Destroy();
+    // Build the node map from plain XML text, zipped XML or a file (zipped when it starts
+    // with "PK"). Raise RuntimeException when a node map is loaded already, what
+    // CNodeMapFactory::CreateNodeMap raises, and FileNotFoundException for a file that
+    // cannot be opened.
     void _LoadXMLFromString(const gcstring& Xml);
     void _LoadXMLFromZIPData(const void* pData, std::size_t Size);
     void _LoadXMLFromFile(const gcstring& FileName);
+    // The node map's Connect, GetNode and GetDeviceName; raise AccessException when no
+    // node map is loaded.
     bool _Connect(IPort* pPort, const gcstring& PortName);
     bool _Connect(IPort* pPort);
     INode* _GetNode(const gcstring& Name) const;
     gcstring _GetDeviceName() const;
+    // Whether a node map is loaded; the node map, or null.
     bool _IsLoaded() const { return m_map != nullptr; }
     INodeMap* _Ptr() const { return m_map; }
     operator INodeMap*() const { return m_map; }

@@ -17,6 +17,7 @@ template <class T>
 class CPointer {
 public:
     CPointer() = default;
+    // Null when the node is null or does not offer interface T.
     CPointer(INode* node) : m_ptr(dynamic_cast<T*>(node)) {}
     CPointer(IBase* base) : m_ptr(dynamic_cast<T*>(base)) {}
     T* operator->() const { return m_ptr; }
