@@ -153,5 +153,94 @@ TEST_F(SignatureTest, TheCheckReportsStatusSignerAndTheHashOfWhatItChecked) {
     EXPECT_NO_THROW(m_updater.VerifyGufFile(path.c_str()));
 }
 
+TEST_F(SignatureTest, SignAndPackSignWithoutTouchingTheOtherMembers) {
+    const SigningPki& pki = Pki();
+    WriteFile("signer.pem", pki.signer.certPem);
+    WriteFile("signer-key.pem", pki.signer.keyPem);
+    WriteFile("chained.pem", pki.chained.certPem);
+    WriteFile("chained-key.pem", pki.chained.keyPem);
+    WriteFile("intermediate.pem", pki.intermediate.certPem);
+    WriteFile("Control.xml", kRichXml);
+    WriteFile("image.bin", std::string(5000, '\x5a'));
+    // An extra outer member must come through signing unchanged, like package.zip.
+    std::string original =
+        zemguf::MakeZip({{"package.zip", zemguf::ReadZip(m_unsigned).front().data, false},
+                         {"notes.txt", "made by hand", false},
+                         {"META-INF/Signature.p7s", "an old signature", false}});
+    WriteFile("in.guf", original);
+
+    ToolRun sign = RunZemguf(m_dir, "sign --key chained-key.pem --cert chained.pem --chain "
+                                    "intermediate.pem in.guf out.guf");
+    EXPECT_EQ(sign.status, 0) << sign.output;
+    EXPECT_EQ(sign.output, "out.guf: signed by 'CN=Test Chained Signer,O=Zemtec'\n");
+    std::vector<zemguf::ZipEntry> before = zemguf::ReadZip(original);
+    std::vector<zemguf::ZipEntry> after =
+        zemguf::ReadZip(zemguf::ReadWholeFile((m_dir / "out.guf").string()));
+    ASSERT_EQ(after.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(after[i].name, before[i].name);
+        EXPECT_EQ(after[i].data, before[i].data);
+        EXPECT_FALSE(after[i].deflate);
+    }
+    EXPECT_EQ(after[2].name, "META-INF/signature.p7s");
+    EXPECT_FALSE(after[2].deflate);
+    ToolRun verify = RunZemguf(m_dir, "verify --trust root.pem out.guf");
+    EXPECT_EQ(verify.output,
+              "out.guf: OK, 1 update(s), signed by 'CN=Test Chained Signer,O=Zemtec'\n");
+
+    // Signing again replaces the signature.
+    sign = RunZemguf(m_dir, "sign --key signer-key.pem --cert signer.pem out.guf out.guf");
+    EXPECT_EQ(sign.status, 0) << sign.output;
+    EXPECT_EQ(zemguf::ReadZip(zemguf::ReadWholeFile((m_dir / "out.guf").string())).size(), 3u);
+    ToolRun show = RunZemguf(m_dir, "show out.guf");
+    EXPECT_NE(show.output.find("signed by 'CN=Test Signer,O=Zemtec'\n"), std::string::npos)
+        << show.output;
+
+    ToolRun pack = RunZemguf(m_dir, "pack --key signer-key.pem --cert signer.pem packed.guf "
+                                    "Control.xml images/kestrel_4_2_0.bin=image.bin");
+    EXPECT_EQ(pack.status, 0) << pack.output;
+    verify = RunZemguf(m_dir, "verify --trust trust-dir packed.guf");
+    EXPECT_EQ(verify.output, "packed.guf: OK, 1 update(s), signed by 'CN=Test Signer,O=Zemtec'\n");
+    WriteFile("junk.guf", WithRawSignature("junk"));
+    show = RunZemguf(m_dir, "show junk.guf");
+    EXPECT_NE(show.output.find("signature present, but the signature META-INF/signature.p7s of "
+                               "'junk.guf' cannot be read"),
+              std::string::npos)
+        << show.output;
+}
+
+TEST_F(SignatureTest, SigningRefusesWhatItCannotVouchFor) {
+    const SigningPki& pki = Pki();
+    WriteFile("signer.pem", pki.signer.certPem);
+    WriteFile("signer-key.pem", pki.signer.keyPem);
+    WriteFile("other-key.pem", pki.chained.keyPem);
+    WriteFile("in.guf", m_unsigned);
+    WriteFile("broken.guf", "not a zip");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"sign --key other-key.pem --cert signer.pem in.guf out.guf",
+         "zemguf: the key does not belong to the certificate"},
+        {"sign --key signer-key.pem --cert not-pem.pem in.guf out.guf",
+         "zemguf: the certificate file holds no PEM certificate\n"},
+        {"sign --key signer-key.pem in.guf out.guf",
+         "zemguf: signing needs both --key and --cert\n"},
+        {"sign --key signer-key.pem --cert signer.pem broken.guf out.guf",
+         "zemguf: broken.guf: Error while opening file broken.guf: initialization of ZIP archive "
+         "reader failed.\n"},
+        {"pack --key signer-key.pem --cert signer.pem --signature in.guf out.guf Control.xml",
+         "zemguf: --signature and --key/--cert exclude each other\n"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = RunZemguf(m_dir, c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.output.rfind(c.message, 0), 0u) << c.arguments << "\n" << run.output;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "out.guf")) << c.arguments;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "out.guf.tmp")) << c.arguments;
+    }
+}
+
 } // namespace
 } // namespace fwtest
