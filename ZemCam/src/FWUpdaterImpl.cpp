@@ -3,9 +3,12 @@
 #include "FWUpdaterImpl.h"
 
 #include <cstring>
+#include <exception>
 
 #include "DeviceImpl.h"
 #include "FirmwareUpdate/FirmwareUpdater.h"
+#include "GCBase/Exception.h"
+#include "UpdateFileTrust.h"
 #include "ZemCam/Device.h"
 #include "lock.h"
 
@@ -23,7 +26,35 @@ namespace Lib {
 void ReadUpdateRecords(const std::string& file,
                        GenApi::CFirmwareUpdateDefaultInfoCollector& collector) {
     GenApi::CFirmwareUpdater updater;
-    updater.ReadFirmwareUpdateInfos(GenICam_3_2::gcstring(file), collector, nullptr);
+    const std::optional<std::string> trust = TrustSetting();
+    if (!trust) {
+        updater.ReadFirmwareUpdateInfos(GenICam_3_2::gcstring(file), collector, nullptr);
+        return;
+    }
+    const GenApi::SFirmwareUpdatePackageHash checked = RequireTrustedFile(file, *trust);
+    // The file is opened again to read it; only records of the package whose signature was
+    // checked are handed on, so a file replaced in between is refused.
+    GenApi::CFirmwareUpdateDefaultInfoCollector read;
+    std::exception_ptr failure;
+    try {
+        updater.ReadFirmwareUpdateInfos(GenICam_3_2::gcstring(file), read, nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (const GenApi::CFirmwareUpdateInfo& record : read.GetInfos()) {
+        if (record.GetPackageHash() != checked) {
+            GCTHROW(AccessException,
+                    "'%s' changed while it was read: its package is not the one whose signature "
+                    "was checked",
+                    file.c_str());
+        }
+    }
+    for (const GenApi::CFirmwareUpdateInfo& record : read.GetInfos()) {
+        collector.OnUpdateRead(record);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 std::vector<GenApi::CFirmwareUpdateInfo>

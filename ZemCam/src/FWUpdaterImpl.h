@@ -20,7 +20,9 @@ namespace Lib {
 using InfoPairs = std::vector<std::pair<std::string, std::string>>;
 
 // Reads every record of `file` into `collector` (no preferred language). Throws what GenApi
-// throws; records delivered before a failure stay in the collector.
+// throws; records delivered before a failure stay in the collector. Under a trust setting
+// (UpdateFileTrust.h) a file that fails its signature check raises AccessException with the
+// reason before any record is delivered.
 void ReadUpdateRecords(const std::string& file,
                        GenApi::CFirmwareUpdateDefaultInfoCollector& collector);
 

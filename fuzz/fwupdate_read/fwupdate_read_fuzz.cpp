@@ -3,6 +3,7 @@
 //   0: a whole update file
 //   1: Control.xml, packed into a sound update file
 //   2: package.zip, stored in a sound outer archive
+#include "FirmwareUpdate/FirmwareUpdateSignature.h"
 #include "FirmwareUpdate/FirmwareUpdater.h"
 #include "GufPack.h"
 
@@ -96,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         updater.VerifyGufFile(file.Path().c_str());
     } catch (const GenICam::GenericException&) {
     }
+    // The signature member is parsed and matched against package.zip; it throws nothing.
+    GenApi::InspectGufSignature(file.Path().c_str());
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "GufFixture.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace fwtest {
 
@@ -124,6 +128,30 @@ std::vector<GenApi::CFirmwareUpdateInfo> GufTest::ReadAll(const std::string& pat
     GenApi::CFirmwareUpdateDefaultInfoCollector collector;
     m_updater.ReadFirmwareUpdateInfos(path.c_str(), collector, language);
     return collector.GetInfos();
+}
+
+ToolRun RunZemguf(const std::filesystem::path& dir, const std::string& arguments) {
+    ToolRun run;
+    const char* build = std::getenv("ZEM_BUILD_DIR");
+    if (!build) {
+        ADD_FAILURE() << "ZEM_BUILD_DIR is not set";
+        return run;
+    }
+    std::string command =
+        "cd '" + dir.string() + "' && '" + build + "/zemguf' " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return run;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        run.output.append(buffer, n);
+    }
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 } // namespace fwtest

@@ -55,6 +55,14 @@ protected:
     GenApi::CFirmwareUpdater m_updater;
 };
 
+// The zemguf of the build run in `dir`, with its exit status and its standard output and
+// standard error together.
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+ToolRun RunZemguf(const std::filesystem::path& dir, const std::string& arguments);
+
 // Runs `body` and returns the GenICam exception kind and description it raised, or "" / "".
 struct Raised {
     std::string kind;

@@ -1,8 +1,6 @@
 // The zemguf tool as a user runs it: exit status, output, and the files it leaves.
 #include "GufFixture.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,36 +8,9 @@
 namespace fwtest {
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string output; // standard output and standard error together
-};
-
 class GufToolTest : public GufTest {
 protected:
-    ToolRun Zemguf(const std::string& arguments) {
-        const char* build = std::getenv("ZEM_BUILD_DIR");
-        if (!build) {
-            ADD_FAILURE() << "ZEM_BUILD_DIR is not set";
-            return {};
-        }
-        std::string command =
-            "cd '" + m_dir.string() + "' && '" + build + "/zemguf' " + arguments + " 2>&1";
-        ToolRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            ADD_FAILURE() << "cannot run " << command;
-            return run;
-        }
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-            run.output.append(buffer, n);
-        }
-        int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
+    ToolRun Zemguf(const std::string& arguments) { return RunZemguf(m_dir, arguments); }
 
     bool Exists(const std::string& name) const { return std::filesystem::exists(m_dir / name); }
 };

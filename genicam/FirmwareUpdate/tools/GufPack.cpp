@@ -86,6 +86,47 @@ std::string MakeZip(const std::vector<ZipEntry>& entries) {
     return SourceBytes(buffer.get());
 }
 
+std::vector<ZipEntry> ReadZip(const std::string& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        Fail("reading a zip archive", &error);
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_source_free(source);
+        Fail("reading a zip archive", &error);
+    }
+    std::unique_ptr<zip_t, decltype(&zip_discard)> owned(archive, zip_discard);
+    std::vector<ZipEntry> entries;
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        if (zip_stat_index(archive, index, 0, &stat) < 0) {
+            throw std::runtime_error(std::string("reading a zip entry: ") + zip_strerror(archive));
+        }
+        ZipEntry entry{stat.name, "", stat.comp_method != ZIP_CM_STORE};
+        zip_file_t* file = zip_fopen_index(archive, index, 0);
+        if (!file) {
+            throw std::runtime_error("reading '" + entry.name + "': " + zip_strerror(archive));
+        }
+        char chunk[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(file, chunk, sizeof(chunk))) > 0) {
+            entry.data.append(chunk, static_cast<std::size_t>(n));
+        }
+        std::string reason = n < 0 ? zip_file_strerror(file) : "";
+        zip_fclose(file);
+        if (n < 0) {
+            throw std::runtime_error("reading '" + entry.name + "': " + reason);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 std::string MakeGuf(const GufContents& contents) {
     std::vector<ZipEntry> inner{{"Control.xml", contents.controlXml, true}};
     for (const auto& [name, data] : contents.payloads) {

@@ -17,6 +17,9 @@ struct ZipEntry {
 
 // The bytes of a zip archive holding the entries in order. std::runtime_error on failure.
 std::string MakeZip(const std::vector<ZipEntry>& entries);
+// The entries of a zip archive in order, with their expanded bytes and whether they were
+// deflated. std::runtime_error when the bytes are no readable archive.
+std::vector<ZipEntry> ReadZip(const std::string& bytes);
 
 struct GufContents {
     std::string controlXml;

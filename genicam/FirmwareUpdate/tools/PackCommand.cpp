@@ -17,11 +17,13 @@ struct PackArguments {
     std::string output;
     std::string control;
     std::optional<std::string> signature;
+    std::optional<SigningIdentity> identity;
     std::vector<std::pair<std::string, std::string>> payloads; // (name in package, file)
 };
 
-PackArguments ParsePack(const std::vector<std::string>& args) {
+PackArguments ParsePack(std::vector<std::string> args) {
     PackArguments parsed;
+    parsed.identity = TakeSigningOptions(args);
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--signature") {
@@ -32,6 +34,9 @@ PackArguments ParsePack(const std::vector<std::string>& args) {
         } else {
             positional.push_back(args[i]);
         }
+    }
+    if (parsed.identity && parsed.signature) {
+        throw std::invalid_argument("--signature and --key/--cert exclude each other");
     }
     if (positional.size() < 2) {
         throw std::invalid_argument("pack needs OUTPUT.guf and CONTROL.xml");
@@ -81,7 +86,11 @@ int Pack(const std::vector<std::string>& args) {
     // pack never leaves a broken update file behind.
     std::string temporary = parsed.output + ".tmp";
     try {
-        WriteWholeFile(temporary, MakeGuf(contents));
+        std::string guf = MakeGuf(contents);
+        if (parsed.identity) {
+            guf = SignGuf(guf, *parsed.identity);
+        }
+        WriteWholeFile(temporary, guf);
         GenApi::CFirmwareUpdater updater;
         updater.VerifyGufFile(temporary.c_str());
     } catch (const GenICam::GenericException& e) {

@@ -1,6 +1,7 @@
 // zemguf show: each update of a file with its information, conditions, steps and payloads.
 #include "Commands.h"
 
+#include "FirmwareUpdate/FirmwareUpdateSignature.h"
 #include "FirmwareUpdate/FirmwareUpdater.h"
 #include "read/GufContainer.h"
 
@@ -16,6 +17,19 @@ using GenApi::SFirmwareUpdateStep;
 
 std::string Quoted(const std::string& text) {
     return "'" + text + "'";
+}
+
+// "no signature", "signed by '<subject>'", or what is wrong with the signature.
+std::string SignatureSummary(const std::string& file) {
+    GenApi::SGufSignatureCheck check = GenApi::InspectGufSignature(file.c_str());
+    switch (check.status) {
+    case GenApi::GufSignature_Unsigned:
+        return "no signature";
+    case GenApi::GufSignature_Intact:
+        return "signed by '" + check.signerSubject + "'";
+    default:
+        return "signature present, but " + check.reason;
+    }
 }
 
 std::string StepDetails(const SFirmwareUpdateStep& step, const GenApi::Guf::GufContainer& package) {
@@ -127,7 +141,7 @@ int Show(const std::vector<std::string>& args) {
     try {
         GenApi::Guf::GufContainer package(file);
         std::cout << file << ": package.zip " << package.PackageSize() << " bytes, "
-                  << (package.HasSignature() ? "signature present" : "no signature") << "\n";
+                  << SignatureSummary(file) << "\n";
         Printer printer(package, language ? language->c_str() : nullptr);
         GenApi::CFirmwareUpdater updater;
         updater.ReadFirmwareUpdateInfos(file.c_str(), printer,

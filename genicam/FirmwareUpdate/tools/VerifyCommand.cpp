@@ -2,6 +2,7 @@
 // match anything because they do not compile and about waits beyond what an update waits.
 #include "Commands.h"
 
+#include "FirmwareUpdate/FirmwareUpdateSignature.h"
 #include "FirmwareUpdate/FirmwareUpdater.h"
 #include "Regex.h"
 #include "apply/WaitLimits.h"
@@ -85,18 +86,41 @@ private:
 } // namespace
 
 int Verify(const std::vector<std::string>& args) {
-    if (args.empty()) {
+    std::vector<std::string> trust;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--trust") {
+            if (i + 1 >= args.size()) {
+                PrintError("--trust needs a PEM bundle or a directory of them");
+                return 1;
+            }
+            trust.push_back(args[++i]);
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty()) {
         PrintError("verify needs at least one file");
         return 1;
     }
     int status = 0;
-    for (const std::string& file : args) {
+    for (const std::string& file : files) {
         try {
             GenApi::CFirmwareUpdater updater;
             updater.VerifyGufFile(file.c_str());
             PatternChecker checker(file);
             updater.ReadFirmwareUpdateInfos(file.c_str(), checker, nullptr);
-            std::cout << file << ": OK, " << checker.count << " update(s)\n";
+            std::string signer;
+            if (!trust.empty()) {
+                GenApi::SGufSignatureCheck check = GenApi::VerifyGufSignature(file.c_str(), trust);
+                if (check.status != GenApi::GufSignature_Trusted) {
+                    PrintError(file + ": " + check.reason);
+                    status = 1;
+                    continue;
+                }
+                signer = ", signed by '" + check.signerSubject + "'";
+            }
+            std::cout << file << ": OK, " << checker.count << " update(s)" << signer << "\n";
         } catch (const GenICam::GenericException& e) {
             PrintError(file + ": " + e.GetExceptionType() + ": " + e.GetDescription());
             status = 1;

@@ -8,14 +8,22 @@
 namespace {
 
 const char* const kUsage =
-    "usage: zemguf pack [--signature FILE] OUTPUT.guf CONTROL.xml [NAME=FILE | FILE]...\n"
+    "usage: zemguf pack [--key KEY.pem --cert CERT.pem [--chain CHAIN.pem] | --signature FILE]\n"
+    "                   OUTPUT.guf CONTROL.xml [NAME=FILE | FILE]...\n"
+    "       zemguf sign --key KEY.pem --cert CERT.pem [--chain CHAIN.pem] IN.guf OUT.guf\n"
     "       zemguf show [--lang CODE] FILE.guf\n"
-    "       zemguf verify FILE.guf...\n"
+    "       zemguf verify [--trust CA.pem | --trust DIR]... FILE.guf...\n"
     "\n"
     "pack    builds an update file: Control.xml and the payloads in package.zip, each payload\n"
     "        under NAME (or under FILE as given), and checks the result\n"
-    "show    prints each update's information, conditions, steps and payload sizes\n"
-    "verify  checks files completely: schema, information, procedures, payloads, signature\n";
+    "        (signed with KEY and CERT, including the CHAIN certificates, when given)\n"
+    "sign    adds or replaces the signature of IN, written to OUT; the other members keep\n"
+    "        their bytes\n"
+    "show    prints whether the file is signed and by whom, and each update's information, "
+    "conditions, steps and payload sizes\n"
+    "verify  checks files completely: schema, information, procedures, payloads, signature;\n"
+    "        with --trust also that a certificate of the bundles or directories vouches for\n"
+    "        the signer (chain, validity, code-signing use)\n";
 
 } // namespace
 
@@ -35,6 +43,9 @@ int main(int argc, char** argv) {
     }
     if (command == "show") {
         return zemguf::Show(args);
+    }
+    if (command == "sign") {
+        return zemguf::Sign(args);
     }
     if (command == "verify") {
         return zemguf::Verify(args);

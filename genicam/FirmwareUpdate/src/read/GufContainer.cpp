@@ -87,6 +87,9 @@ GufContainer::GufContainer(const std::string& gufPath) : m_path(gufPath) {
             }
         }
     }
+    if (m_hasSignature) {
+        ReadSignature(*outer);
+    }
     std::optional<ZipMember> package = outer->Find(kPackageName);
     if (!package) {
         GCTHROW(FormatException,
@@ -127,6 +130,24 @@ GufContainer::GufContainer(const std::string& gufPath) : m_path(gufPath) {
 }
 
 GufContainer::~GufContainer() = default;
+
+void GufContainer::ReadSignature(const ZipArchive& outer) {
+    // Only a signature check judges these bytes; reading the updates does not need them, so
+    // a signature that cannot be read is noted here and not raised.
+    std::optional<ZipMember> member = outer.Find(kSignatureName);
+    if (!member) {
+        return;
+    }
+    ZipArchive::ReadResult read = outer.ReadAll(*member, kMaxSignatureBytes, m_signature);
+    if (read.tooLarge) {
+        m_signatureError = "it is larger than " + std::to_string(kMaxSignatureBytes) + " bytes";
+    } else if (!read.ok) {
+        m_signatureError = read.error;
+    }
+    if (!m_signatureError.empty()) {
+        m_signature.clear();
+    }
+}
 
 std::vector<std::uint8_t> GufContainer::ReadControlXml() const {
     std::vector<std::uint8_t> bytes;

@@ -26,6 +26,12 @@ public:
     std::uint64_t PackageSize() const { return m_package.size(); }
     bool HasMetaInfFolder() const { return m_hasMetaInf; }
     bool HasSignature() const { return m_hasSignature; }
+    // The bytes of package.zip exactly as stored in the file (what a signature covers).
+    const std::vector<std::uint8_t>& PackageBytes() const { return m_package; }
+    // The bytes of META-INF/signature.p7s, or why they could not be read (too large,
+    // damaged). Empty bytes and no error when the file is unsigned.
+    const std::vector<std::uint8_t>& SignatureBytes() const { return m_signature; }
+    const std::string& SignatureReadError() const { return m_signatureError; }
     // Control.xml, expanded (FormatException or FileIOException when it cannot be read).
     std::vector<std::uint8_t> ReadControlXml() const;
 
@@ -41,6 +47,8 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    void ReadSignature(const ZipArchive& outer);
+
     std::string m_path;
     std::vector<std::uint8_t> m_package;
     SFirmwareUpdatePackageHash m_packageHash{};
@@ -48,6 +56,8 @@ private:
     ZipMember m_control;
     bool m_hasMetaInf = false;
     bool m_hasSignature = false;
+    std::vector<std::uint8_t> m_signature;
+    std::string m_signatureError;
 };
 
 // True when `name` could leave package.zip: an absolute path, a drive letter, or a ".."

@@ -15,6 +15,8 @@ constexpr std::uint64_t kMaxControlXmlBytes = 16ull << 20;
 // chunks of kPayloadChunkBytes, when checked and again when their step uploads them.
 constexpr std::uint64_t kMaxPayloadBytes = 256ull << 20;
 constexpr std::uint64_t kPayloadChunkBytes = 64ull << 10;
+// META-INF/signature.p7s: a signature with a few certificates takes a few kilobytes.
+constexpr std::uint64_t kMaxSignatureBytes = 1ull << 20;
 
 // What one update file can make the program hold at once: package.zip, Control.xml expanded
 // and one payload chunk (the records parsed from Control.xml are of the order of its size).
