@@ -2,6 +2,8 @@
 // module handles, which are ports without registers or description.
 #include "ProducerCommon.h"
 
+#include "PortInfo.h"
+
 namespace ZemSim {
 
 using namespace GenTL;
@@ -74,46 +76,17 @@ GC_ERROR Producer::modulePortInfo(const Entry& e, PORT_INFO_CMD cmd, InfoValue* 
     static const char* const modules[] = {"TLSystem", "TLInterface", "TLDevice"};
     static const char* const ports[] = {"TLPort", "InterfacePort", "DevicePort"};
     const int k = int(e.kind);
-    switch (cmd) {
-    case PORT_INFO_ID:
-        *out = TextInfo(e.kind == Kind::System      ? std::string(kProducerId)
-                        : e.kind == Kind::Interface ? interfaces_[e.iface].config.id
-                                                    : interfaces_[e.iface].cameras[e.dev]->id());
-        break;
-    case PORT_INFO_VENDOR:
-        *out = TextInfo(kProducerVendor);
-        break;
-    case PORT_INFO_MODEL:
-        *out = TextInfo(kProducerModel);
-        break;
-    case PORT_INFO_TLTYPE:
-        *out = TextInfo(TLTypeCXPName);
-        break;
-    case PORT_INFO_MODULE:
-        *out = TextInfo(modules[k]);
-        break;
-    case PORT_INFO_LITTLE_ENDIAN:
-        *out = BoolInfo(true);
-        break;
-    case PORT_INFO_BIG_ENDIAN:
-    case PORT_INFO_ACCESS_READ:
-    case PORT_INFO_ACCESS_WRITE:
-    case PORT_INFO_ACCESS_NA:
-        *out = BoolInfo(false);
-        break;
-    case PORT_INFO_ACCESS_NI:
-        *out = BoolInfo(true); // no module description or registers are offered
-        break;
-    case PORT_INFO_VERSION:
-        *out = TextInfo(kProducerVersion);
-        break;
-    case PORT_INFO_PORTNAME:
-        *out = TextInfo(ports[k]);
-        break;
-    default:
-        return GC_ERR_NOT_IMPLEMENTED;
-    }
-    return GC_ERR_SUCCESS;
+    PortFacts port;
+    port.id = e.kind == Kind::System      ? std::string(kProducerId)
+              : e.kind == Kind::Interface ? interfaces_[e.iface].config.id
+                                          : interfaces_[e.iface].cameras[e.dev]->id();
+    port.vendor = kProducerVendor;
+    port.model = kProducerModel;
+    port.module = modules[k];
+    port.version = kProducerVersion;
+    port.portName = ports[k];
+    port.notImplemented = true; // no module description or registers are offered
+    return PortInfo(port, cmd, out);
 }
 
 GC_ERROR Producer::getPortInfo(PORT_HANDLE port, PORT_INFO_CMD cmd, INFO_DATATYPE* type,
