@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 namespace simtest {
@@ -226,11 +225,8 @@ TEST_F(SimFirmware, ResetWithoutImageRestartsWithPowerOnValues) {
 }
 
 TEST_F(SimFirmware, StateDirectoryKeepsFirmwareAndUserIdAcrossRestarts) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zemsim-state-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     Stop();
-    ASSERT_EQ(setenv("ZEMSIM_STATE", (dir / "made" / "on demand").c_str(), 1), 0);
+    const zemtest::SimStateFolder state("made/on demand");
     Start(R"({"interfaces":[{"id":"A","devices":[{"id":"A0","model":"M1",
               "resetDowntimeMs": 20, "fileBufferLength": 256}]}]})");
     PORT_HANDLE port = Port(OpenDevice(0, 0));
@@ -246,20 +242,15 @@ TEST_F(SimFirmware, StateDirectoryKeepsFirmwareAndUserIdAcrossRestarts) {
     IF_HANDLE h = OpenInterface(0);
     EXPECT_EQ(DeviceInfoText(h, "A0", DEVICE_INFO_VERSION), "3.0.0");
     EXPECT_EQ(DeviceInfoText(h, "A0", DEVICE_INFO_USER_DEFINED_NAME), "kept");
-    unsetenv("ZEMSIM_STATE");
-    std::filesystem::remove_all(dir);
 }
 
 // Two producers share a state directory as two processes would: a camera open in one
 // is busy for the other, which cannot open it until it is closed.
 TEST_F(SimFirmware, CameraOpenInAnotherProcessIsBusy) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zemsim-busy-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     Stop();
-    ASSERT_EQ(setenv("ZEMSIM_STATE", dir.c_str(), 1), 0);
+    const zemtest::SimStateFolder state;
     Start(nullptr);
-    Producer other(ZEMSIM_PARTIAL_CTI); // its own copy of the simulation
+    Producer other(zemtest::SimPartialPath()); // its own copy of the simulation
     ASSERT_EQ(other.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE otherTl = nullptr;
     IF_HANDLE otherIf = nullptr;
@@ -283,8 +274,6 @@ TEST_F(SimFirmware, CameraOpenInAnotherProcessIsBusy) {
     EXPECT_EQ(other.IFOpenDevice(otherIf, "CXP0-Dev0", DEVICE_ACCESS_EXCLUSIVE, &otherDev),
               GC_ERR_SUCCESS);
     EXPECT_EQ(other.GCCloseLib(), GC_ERR_SUCCESS);
-    unsetenv("ZEMSIM_STATE");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
