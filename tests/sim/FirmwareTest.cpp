@@ -174,10 +174,12 @@ TEST_F(SimFirmware, UploadResetAndReturnWithTheNewVersion) {
 
 TEST_F(SimFirmware, InvalidImagesAreRefusedAndTheFirmwareStays) {
     auto image = Image("ZC-2040M", "9.9.9");
+    ASSERT_GT(image.size(), 100u); // room for each damage below
     auto badMagic = image;
     badMagic[0] ^= 0xFF;
     auto badChecksum = image;
-    badChecksum.back() ^= 0x01;
+    badChecksum.pop_back(); // the checksum's last byte, flipped
+    badChecksum.push_back(image.back() ^ 0x01);
     auto truncated = image;
     truncated.resize(image.size() - 100);
     const std::vector<uint8_t> cases[] = {
