@@ -16,12 +16,22 @@
 #include <ctime>
 #include <thread>
 
-#include "support.h"
+#include "sim_rig.h"
+#include "tempdir.h"
+#include "update_device.h"
+#include "update_files.h"
 
 namespace {
 
 constexpr std::uint64_t kLatencyUs = 100;
 constexpr std::uint64_t kBytesPerSecond = 2000000;
+
+// One ZC-2040M camera with the usual 1024-byte file buffer; the link is slowed for the
+// upload alone.
+const char* const kScenario = R"({"interfaces": [{"id": "CXP0", "devices": [
+    {"id": "Cam0", "vendor": "Zemtec", "model": "ZC-2040M", "deviceVersion": "1.0.0",
+     "firmwareVersion": "1.0.0.100", "serialNumber": "SN-1", "fileBufferLength": 1024,
+     "resetDowntimeMs": 30}]}]})";
 
 const char* const kControl = R"(
   <Procedure Id="p">
@@ -53,16 +63,17 @@ void BM_UploadOnSlowLink(benchmark::State& state) {
     // a latency to every transfer and be counted against the upload.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     const std::size_t imageBytes = static_cast<std::size_t>(state.range(0));
-    fwapply::SimRig rig;
-    if (!rig.Ok()) {
+    const zemtest::SimProducer sim;
+    const zemtest::DeviceTree tree(sim, kScenario);
+    if (!tree.Ok()) {
         state.SkipWithError("simulated producer not available");
         return;
     }
     zemtest::TempDir dir;
-    const std::string path = fwapply::WriteGuf(
-        dir, "bench.guf", fwapply::ControlXml(kControl),
-        {{"fw.bin", fwapply::MakeImage("ZC-2040M", "1.1.0", "1.1.0.9", imageBytes)}});
-    const GenApi::CFirmwareUpdateInfo record = fwapply::ReadRecords(path).at(0);
+    const std::string path = zemtest::WriteUpdateFile(
+        dir, "bench.guf", zemtest::UpdateControlXml(kControl),
+        {{"fw.bin", zemtest::MakeFirmwareImage("ZC-2040M", "1.1.0", "1.1.0.9", imageBytes)}});
+    const GenApi::CFirmwareUpdateInfo record = zemtest::ReadUpdateRecords(path).at(0);
 
     using Clock = std::chrono::steady_clock;
     double measured = 0;
@@ -76,31 +87,31 @@ void BM_UploadOnSlowLink(benchmark::State& state) {
         double cpuBegin = 0;
         const auto onBegin = [&](GenApi::EFirmwareUpdateProgressStepType step) {
             if (step == GenApi::ProgressStepType_FileUpload) {
-                rig.SetLinkTiming(kLatencyUs, kBytesPerSecond);
-                rig.ResetCounters();
+                sim.SetLinkTiming(0, 0, kLatencyUs, kBytesPerSecond);
+                sim.ResetCounters();
                 cpuBegin = ThreadCpuSeconds();
                 begin = Clock::now();
             }
         };
-        fwapply::Trace trace;
-        fwapply::SimDevice device(rig.Iface(), trace);
-        fwapply::Recorder recorder(trace);
-        recorder.onStepBegin = onBegin;
-        recorder.onStepEnd = [&](GenApi::EFirmwareUpdateProgressStepType step) {
+        zemtest::UpdateTrace trace;
+        zemtest::UpdatableCamera device(tree.Iface(), trace);
+        zemtest::TracingObserver observer(trace);
+        observer.onStepBegin = onBegin;
+        observer.onStepEnd = [&](GenApi::EFirmwareUpdateProgressStepType step) {
             if (step == GenApi::ProgressStepType_FileUpload) {
                 seconds = std::chrono::duration<double>(Clock::now() - begin).count();
                 cpu += ThreadCpuSeconds() - cpuBegin;
-                rig.SetLinkTiming(0, 0);
+                sim.SetLinkTiming(0, 0, 0, 0);
             }
         };
         GenApi::CFirmwareUpdater updater;
         try {
-            updater.ApplyUpdate(&device, record, &recorder);
+            updater.ApplyUpdate(&device, record, &observer);
         } catch (const GenICam::GenericException& e) {
             state.SkipWithError(e.GetDescription());
             return;
         }
-        const ZemSimCounters c = rig.Counters();
+        const ZemSimCounters c = sim.Counters();
         const double count = static_cast<double>(c.reads + c.writes + c.failed);
         const double need = static_cast<double>(c.bytesRead + c.bytesWritten) / kBytesPerSecond +
                             count * kLatencyUs * 1e-6;

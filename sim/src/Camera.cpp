@@ -1,5 +1,7 @@
 #include "Camera.h"
 
+#include "PortInfo.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -9,20 +11,6 @@ namespace ZemSim {
 using namespace GenTL;
 
 namespace {
-
-Identity identityOf(const DeviceConfig& c) {
-    Identity id;
-    id.vendor = c.vendor;
-    id.model = c.model;
-    id.family = c.family;
-    id.deviceVersion = c.deviceVersion;
-    id.firmwareVersion = c.firmwareVersion;
-    id.serialNumber = c.serialNumber;
-    id.userId = c.userId;
-    id.manufacturerInfo = c.manufacturerInfo;
-    id.descriptionVersion = c.description.fileVersion;
-    return id;
-}
 
 bool touches(int64_t faultAddress, uint64_t address, size_t size) {
     return faultAddress >= 0 && uint64_t(faultAddress) >= address &&
@@ -44,7 +32,7 @@ bool Camera::Snapshot::operator==(const Snapshot& o) const {
 Camera::Camera(const DeviceConfig& config, StateStore store)
     : config_(config), store_(std::move(store)),
       processLock_(config.empty ? std::string() : store_.lockPath(config.id)),
-      identity_(identityOf(config)), faults_(config.faults), latencyUs_(config.latencyUs),
+      identity_(config.identity), faults_(config.faults), latencyUs_(config.latencyUs),
       bytesPerSecond_(config.bytesPerSecond), downtimeMs_(config.resetDowntimeMs) {
     if (!config_.empty) {
         store_.load(config_.id, &identity_);
@@ -242,50 +230,17 @@ GC_ERROR Camera::portInfo(uint64_t session, PORT_INFO_CMD cmd, InfoValue* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     tick();
     const bool reachable = up() && session != 0 && session == liveSession_;
-    switch (cmd) {
-    case PORT_INFO_ID:
-        *out = TextInfo(config_.id + "-Port");
-        break;
-    case PORT_INFO_VENDOR:
-        *out = TextInfo(identity_.vendor);
-        break;
-    case PORT_INFO_MODEL:
-        *out = TextInfo(identity_.model);
-        break;
-    case PORT_INFO_TLTYPE:
-        *out = TextInfo(TLTypeCXPName);
-        break;
-    case PORT_INFO_MODULE:
-        *out = TextInfo("Device");
-        break;
-    case PORT_INFO_LITTLE_ENDIAN:
-        *out = BoolInfo(true);
-        break;
-    case PORT_INFO_BIG_ENDIAN:
-        *out = BoolInfo(false);
-        break;
-    case PORT_INFO_ACCESS_READ:
-        *out = BoolInfo(reachable);
-        break;
-    case PORT_INFO_ACCESS_WRITE:
-        *out = BoolInfo(reachable && !readOnly_);
-        break;
-    case PORT_INFO_ACCESS_NA:
-        *out = BoolInfo(!reachable);
-        break;
-    case PORT_INFO_ACCESS_NI:
-        *out = BoolInfo(false);
-        break;
-    case PORT_INFO_VERSION:
-        *out = TextInfo(identity_.deviceVersion);
-        break;
-    case PORT_INFO_PORTNAME:
-        *out = TextInfo("Device");
-        break;
-    default:
-        return GC_ERR_NOT_IMPLEMENTED;
-    }
-    return GC_ERR_SUCCESS;
+    PortFacts port;
+    port.id = config_.id + "-Port";
+    port.vendor = identity_.vendor;
+    port.model = identity_.model;
+    port.module = "Device";
+    port.version = identity_.deviceVersion;
+    port.portName = "Device";
+    port.readable = reachable;
+    port.writable = reachable && !readOnly_;
+    port.notAvailable = !reachable;
+    return PortInfo(port, cmd, out);
 }
 
 uint32_t Camera::numUrls() {

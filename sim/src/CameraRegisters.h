@@ -2,6 +2,7 @@
 // describes it, and its power-on contents.
 #pragma once
 
+#include "Identity.h"
 #include "RegisterSpace.h"
 
 #include <array>
@@ -37,19 +38,6 @@ constexpr uint64_t FileSize = 0x301C;
 constexpr uint64_t FileOperationExecute = 0x3020;
 constexpr uint64_t FileAccessBuffer = 0x10000;
 } // namespace Reg
-
-// Who the camera is; what an update changes and the state directory keeps.
-struct Identity {
-    std::string vendor;
-    std::string model;
-    std::string family;
-    std::string deviceVersion;
-    std::string firmwareVersion;
-    std::string serialNumber;
-    std::string userId;
-    std::string manufacturerInfo;
-    std::array<uint16_t, 3> descriptionVersion{1, 0, 0};
-};
 
 // Fills `regs` with every register of the camera at its power-on value. The description
 // window is added by the caller.

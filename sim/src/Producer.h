@@ -119,6 +119,18 @@ private:
 
     Producer() = default;
 
+    // How every entry point begins: the lock taken, the library initialised
+    // (NOT_INITIALIZED) and, for those given one, the handle known (INVALID_HANDLE) and of
+    // the module kind asked for (also INVALID_HANDLE). `fn` runs after these checks with
+    // the lock held and returns the entry point's result.
+    template <typename F>
+    GenTL::GC_ERROR locked(F&& fn);
+    template <Kind K, typename F>
+    GenTL::GC_ERROR withHandle(void* handle, F&& fn);
+    // Any kind: module handles are ports too.
+    template <typename F>
+    GenTL::GC_ERROR withPort(void* handle, F&& fn);
+
     const Entry* find(void* handle, Kind kind) const;
     void* newHandle(const Entry& entry);
     void closeInterface(size_t index);
@@ -131,6 +143,10 @@ private:
                                   InfoValue* out) const;
     GenTL::GC_ERROR deviceInfo(Camera& camera, GenTL::DEVICE_INFO_CMD cmd, InfoValue* out) const;
     GenTL::GC_ERROR modulePortInfo(const Entry& e, GenTL::PORT_INFO_CMD cmd, InfoValue* out) const;
+    // The camera behind a port from DevGetPort and its session, for a transfer made after
+    // the lock is left; module ports have no registers (NOT_IMPLEMENTED).
+    GenTL::GC_ERROR portCamera(GenTL::PORT_HANDLE port, std::shared_ptr<Camera>* camera,
+                               uint64_t* session);
     GenTL::GC_ERROR loadScenario(Scenario* scenario);
     GenTL::GC_ERROR initLocked();
 

@@ -89,16 +89,17 @@ DeviceConfig device(const json& j, const std::string& where, const std::string& 
     DeviceConfig d;
     d.id = text(j, "id", where, fallbackId);
     d.empty = flag(j, "empty", where, false);
-    d.vendor = text(j, "vendor", where, "Zemtec");
-    d.model = text(j, "model", where, "ZC-2040M");
-    d.family = text(j, "family", where, "ZC");
-    d.deviceVersion = text(j, "deviceVersion", where, "1.0.0");
-    d.firmwareVersion = text(j, "firmwareVersion", where, d.deviceVersion);
-    d.serialNumber = text(j, "serialNumber", where, "ZS0000000");
-    d.userId = text(j, "userId", where);
-    d.manufacturerInfo = text(j, "manufacturerInfo", where, "Simulated camera");
+    d.identity.vendor = text(j, "vendor", where, "Zemtec");
+    d.identity.model = text(j, "model", where, "ZC-2040M");
+    d.identity.family = text(j, "family", where, "ZC");
+    d.identity.deviceVersion = text(j, "deviceVersion", where, "1.0.0");
+    d.identity.firmwareVersion = text(j, "firmwareVersion", where, d.identity.deviceVersion);
+    d.identity.serialNumber = text(j, "serialNumber", where, "ZS0000000");
+    d.identity.userId = text(j, "userId", where);
+    d.identity.manufacturerInfo = text(j, "manufacturerInfo", where, "Simulated camera");
     if (j.contains("description"))
         d.description = description(j.at("description"), where + ".description", baseDir);
+    d.identity.descriptionVersion = d.description.fileVersion;
     d.fileBufferLength = uint32_t(count(j, "fileBufferLength", where, 1024));
     if (d.fileBufferLength == 0 || d.fileBufferLength % 4 != 0 || d.fileBufferLength > 0x10000)
         fail(where + ".fileBufferLength", "expected a multiple of 4 from 4 to 65536");
@@ -111,11 +112,12 @@ DeviceConfig device(const json& j, const std::string& where, const std::string& 
     }
     if (j.contains("faults"))
         d.faults = FaultsFromJson(j.at("faults"));
-    for (const auto* s : {&d.vendor, &d.model, &d.family, &d.deviceVersion, &d.firmwareVersion,
-                          &d.serialNumber, &d.userId})
+    for (const auto* s :
+         {&d.identity.vendor, &d.identity.model, &d.identity.family, &d.identity.deviceVersion,
+          &d.identity.firmwareVersion, &d.identity.serialNumber, &d.identity.userId})
         if (s->size() >= 32)
             fail(where, "identification texts must be shorter than 32 characters");
-    if (d.userId.size() >= 16 || d.serialNumber.size() >= 16)
+    if (d.identity.userId.size() >= 16 || d.identity.serialNumber.size() >= 16)
         fail(where, "serialNumber and userId must be shorter than 16 characters");
     return d;
 }

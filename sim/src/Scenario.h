@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Faults.h"
+#include "Identity.h"
 
 #include <array>
 #include <cstdint>
@@ -23,14 +24,7 @@ struct DescriptionOptions {
 struct DeviceConfig {
     std::string id;
     bool empty = false; // a slot with nothing connected
-    std::string vendor;
-    std::string model;
-    std::string family;
-    std::string deviceVersion;
-    std::string firmwareVersion;
-    std::string serialNumber;
-    std::string userId;
-    std::string manufacturerInfo;
+    Identity identity;
     DescriptionOptions description;
     uint32_t fileBufferLength = 1024; // length of the FileAccessBuffer register
     uint32_t resetDowntimeMs = 300;

@@ -95,14 +95,12 @@ bool SpoilFirstBytes(const std::string& database) {
     return rc == SQLITE_OK;
 }
 
-class Description : public ::testing::Test {
+class Description : public SimDeviceTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(sim.Loaded()) << dlerror(); }
-
     // Opens camera 0 of `scenario` with fresh counters; the counters after opening.
     ZemSimCounters OpenOnce(const std::string& scenario, bool useXMLCache, Result* result,
                             int* numFeatures = nullptr) {
-        Tree tree(sim, &scenario);
+        DeviceTree tree(sim, scenario.c_str());
         EXPECT_TRUE(tree.Ok());
         sim.ResetCounters();
         auto device = tree.Open(0, useXMLCache, result);
@@ -111,9 +109,6 @@ protected:
         }
         return sim.Counters();
     }
-
-    SimControl sim;
-    CacheDir cache;
 };
 
 TEST_F(Description, ScanFailures) {
@@ -140,7 +135,7 @@ TEST_F(Description, ScanFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string scenario = OneCamera(std::string("\"faults\": ") + c.faults);
-        Tree tree(sim, &scenario);
+        DeviceTree tree(sim, scenario.c_str());
         ASSERT_TRUE(tree.Ok());
         LogCapture log(Debug);
         Result result = OK;
@@ -194,7 +189,7 @@ TEST(DescriptionURL, AddressAndLength) {
 // terminated inside its buffer, and the device opens.
 TEST_F(Description, SecondURLQueryReportsNoSize) {
     const std::string scenario = OneCamera(R"("faults": {"url": "secondSizeZero"})");
-    Tree tree(sim, &scenario);
+    DeviceTree tree(sim, scenario.c_str());
     ASSERT_TRUE(tree.Ok());
     LogCapture log(Info);
     Result result = UnknownError;
@@ -225,7 +220,7 @@ TEST_F(Description, DescriptionsThatCannotBeLoaded) {
         ASSERT_FALSE(c.content.empty());
         const std::string file = dir.Write("description.bin", c.content);
         const std::string scenario = CameraWithFile(file);
-        Tree tree(sim, &scenario);
+        DeviceTree tree(sim, scenario.c_str());
         ASSERT_TRUE(tree.Ok());
         LogCapture log(Debug);
         Result result = OK;
@@ -259,7 +254,7 @@ TEST_F(Description, PlainDescriptionPaddedWithNul) {
 
 TEST_F(Description, DuplicateNamesKeepTheFirst) {
     const std::string scenario = CameraWithFile(DataPath("duplicate.xml"));
-    Tree tree(sim, &scenario);
+    DeviceTree tree(sim, scenario.c_str());
     ASSERT_TRUE(tree.Ok());
     LogCapture log(Info);
     Result result = UnknownError;
@@ -282,7 +277,7 @@ TEST_F(Description, DuplicateNamesKeepTheFirst) {
 // at its limits.
 TEST_F(Description, FloatsReadAsIntegers) {
     const std::string scenario = CameraWithFile(DataPath("values.xml"));
-    Tree tree(sim, &scenario);
+    DeviceTree tree(sim, scenario.c_str());
     ASSERT_TRUE(tree.Ok());
     Result result = UnknownError;
     auto device = tree.Open(0, true, &result);
@@ -317,7 +312,7 @@ TEST_F(Description, FloatsReadAsIntegers) {
 TEST_F(Description, CacheMissThenHit) {
     for (const char* format : {"xml", "zip"}) {
         SCOPED_TRACE(format);
-        CacheDir fresh;
+        XMLCacheFolder fresh;
         const std::string scenario =
             OneCamera(std::string("\"description\": {\"format\": \"") + format + "\"}");
         Result result = UnknownError;
@@ -363,7 +358,7 @@ TEST_F(Description, KeyVersionsAndHash) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CacheDir fresh;
+        XMLCacheFolder fresh;
         LogCapture log(Info);
         Result result = UnknownError;
         OpenOnce(OneCamera(std::string("\"description\": ") + c.description), true, &result);
@@ -471,7 +466,7 @@ TEST_F(Description, CacheDisabled) {
     // The constructor without a choice follows the public switch.
     SetXMLCacheEnable(false);
     {
-        Tree tree(sim, &scenario);
+        DeviceTree tree(sim, scenario.c_str());
         ASSERT_TRUE(tree.Ok());
         sim.ResetCounters();
         Device device(tree.Iface(), 0, &result);

@@ -13,21 +13,8 @@ using namespace device_test;
 
 namespace {
 
-class Features : public ::testing::Test {
+class Features : public OpenCameraTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(sim.Loaded()) << dlerror();
-        tree = std::make_unique<Tree>(sim, nullptr);
-        ASSERT_TRUE(tree->Ok());
-        Result result = UnknownError;
-        device = tree->Open(0, true, &result);
-        ASSERT_EQ(result, OK);
-    }
-    void TearDown() override {
-        device.reset();
-        tree.reset();
-    }
-
     Feature* F(const char* name) const {
         Feature* feature = device->GetFeature(device->GetFeatureIndex(name));
         EXPECT_TRUE(feature->IsValid()) << name;
@@ -48,11 +35,6 @@ protected:
         EXPECT_EQ(F(name)->GetValue(&v), OK) << name;
         return v;
     }
-
-    SimControl sim;
-    CacheDir cache;
-    std::unique_ptr<Tree> tree;
-    std::unique_ptr<Device> device;
 };
 
 TEST_F(Features, ListInDescriptionOrder) {

@@ -18,16 +18,10 @@ using namespace device_test;
 
 namespace {
 
-class DeviceOpen : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(sim.Loaded()) << dlerror(); }
-
-    SimControl sim;
-    CacheDir cache;
-};
+using DeviceOpen = SimDeviceTest;
 
 TEST_F(DeviceOpen, OpenCloseAndReopen) {
-    Tree tree(sim, nullptr); // the built-in scenario
+    DeviceTree tree(sim, nullptr); // the built-in scenario
     ASSERT_TRUE(tree.Ok());
     LogCapture log(Debug);
 
@@ -77,7 +71,7 @@ TEST_F(DeviceOpen, OpenCloseAndReopen) {
 }
 
 TEST_F(DeviceOpen, InterfaceAndTransportCloseTheirDevices) {
-    Tree tree(sim, nullptr);
+    DeviceTree tree(sim, nullptr);
     ASSERT_TRUE(tree.Ok());
     Result result = UnknownError;
     auto device = tree.Open(0, true, &result);
@@ -99,7 +93,7 @@ TEST_F(DeviceOpen, DeviceOutlivesTransport) {
     Result result = UnknownError;
     std::unique_ptr<Device> device;
     {
-        Tree tree(sim, nullptr);
+        DeviceTree tree(sim, nullptr);
         ASSERT_TRUE(tree.Ok());
         device = tree.Open(0, true, &result);
         ASSERT_EQ(result, OK);
@@ -141,7 +135,7 @@ TEST_F(DeviceOpen, OpenRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string scenario = OneCamera(std::string("\"faults\": ") + c.faults);
-        Tree tree(sim, &scenario);
+        DeviceTree tree(sim, scenario.c_str());
         ASSERT_TRUE(tree.Ok());
         LogCapture log(Debug);
         Result result = OK;
@@ -169,7 +163,7 @@ TEST_F(DeviceOpen, OpenRefusals) {
 
 // Two threads opening the same camera: exactly one gets it.
 TEST_F(DeviceOpen, ConcurrentOpensOfOneIndex) {
-    Tree tree(sim, nullptr);
+    DeviceTree tree(sim, nullptr);
     ASSERT_TRUE(tree.Ok());
     Result results[2] = {UnknownError, UnknownError};
     std::unique_ptr<Device> devices[2];
@@ -183,7 +177,7 @@ TEST_F(DeviceOpen, ConcurrentOpensOfOneIndex) {
 // The interface closes its device while another thread uses the device's port: the
 // transfers end with NotOpened, and neither side waits on the other for good.
 TEST_F(DeviceOpen, InterfaceClosesWhileTransfersRun) {
-    Tree tree(sim, nullptr);
+    DeviceTree tree(sim, nullptr);
     ASSERT_TRUE(tree.Ok());
     Result result = UnknownError;
     auto device = tree.Open(0, true, &result);
@@ -207,24 +201,12 @@ TEST_F(DeviceOpen, InterfaceClosesWhileTransfersRun) {
 }
 
 // Register transfers and their failures, raw and through the port GenApi uses.
-class DevicePort : public DeviceOpen {
+class DevicePort : public OpenCameraTest {
 protected:
-    void SetUp() override {
-        DeviceOpen::SetUp();
-        tree = std::make_unique<Tree>(sim, nullptr);
-        ASSERT_TRUE(tree->Ok());
-        Result result = UnknownError;
-        device = tree->Open(0, true, &result);
-        ASSERT_EQ(result, OK);
-    }
     void TearDown() override {
         SetAccessWait(0);
-        device.reset();
-        tree.reset();
+        OpenCameraTest::TearDown();
     }
-
-    std::unique_ptr<Tree> tree;
-    std::unique_ptr<Device> device;
 };
 
 TEST_F(DevicePort, ReadAndWrite) {

@@ -1,15 +1,10 @@
 #include "support.h"
 
-#include <sstream>
+#include <dlfcn.h>
 
-#include "ZemCam/XMLCache.h"
 #include "process.h"
 
 namespace device_test {
-
-std::string SimPath() {
-    return zemtest::BuildDir() + "/sim/zemsim.cti";
-}
 
 std::string DataPath(const std::string& name) {
     return zemtest::SourceDir() + "/tests/device/data/" + name;
@@ -24,66 +19,25 @@ std::string OneCamera(const std::string& camera) {
     return json + "}]}]}";
 }
 
-SimControl::SimControl() : m_handle(dlopen(SimPath().c_str(), RTLD_NOW)) {}
-
-SimControl::~SimControl() {
-    if (m_handle) {
-        Symbol<PZemSim_SetScenario>("ZemSim_SetScenario")(nullptr, nullptr);
-        dlclose(m_handle);
-    }
+void SimDeviceTest::SetUp() {
+    ASSERT_TRUE(sim.Loaded()) << dlerror();
 }
 
-int32_t SimControl::SetScenario(const std::string* json) const {
-    const std::string base = zemtest::SourceDir() + "/tests/device/data";
-    return Symbol<PZemSim_SetScenario>("ZemSim_SetScenario")(json ? json->c_str() : nullptr,
-                                                             base.c_str());
-}
-
-int32_t SimControl::SetDeviceFaults(uint32_t ifIndex, uint32_t devIndex, const char* json) const {
-    return Symbol<PZemSim_SetDeviceFaults>("ZemSim_SetDeviceFaults")(ifIndex, devIndex, json);
-}
-
-ZemSimCounters SimControl::Counters(uint32_t ifIndex, uint32_t devIndex) const {
-    ZemSimCounters counters{};
-    Symbol<PZemSim_GetCounters>("ZemSim_GetCounters")(ifIndex, devIndex, &counters);
-    return counters;
-}
-
-void SimControl::ResetCounters(uint32_t ifIndex, uint32_t devIndex) const {
-    Symbol<PZemSim_ResetCounters>("ZemSim_ResetCounters")(ifIndex, devIndex);
-}
-
-Tree::Tree(const SimControl& sim, const std::string* scenario, int ifIndex) : m_sim(sim) {
-    if (m_sim.SetScenario(scenario) != 0) {
+void OpenCameraTest::SetUp() {
+    SimDeviceTest::SetUp();
+    if (HasFatalFailure()) {
         return;
     }
+    tree = std::make_unique<DeviceTree>(sim, nullptr);
+    ASSERT_TRUE(tree->Ok());
     ZemCam::Result result = ZemCam::UnknownError;
-    m_transport = std::make_unique<ZemCam::Transport>(SimPath().c_str(), &result);
-    if (result != ZemCam::OK || m_transport->UpdateInterfaceList(5000, nullptr) != ZemCam::OK) {
-        return;
-    }
-    m_interface = std::make_unique<ZemCam::Interface>(m_transport.get(), ifIndex, &result);
-    if (result != ZemCam::OK || m_interface->UpdateDeviceList(5000, nullptr) != ZemCam::OK) {
-        return;
-    }
-    m_ok = true;
+    device = tree->Open(0, true, &result);
+    ASSERT_EQ(result, ZemCam::OK);
 }
 
-Tree::~Tree() {
-    m_interface.reset();
-    m_transport.reset();
-}
-
-std::unique_ptr<ZemCam::Device> Tree::Open(int index, bool useXMLCache, ZemCam::Result* result) {
-    return std::make_unique<ZemCam::Device>(m_interface.get(), index, useXMLCache, result);
-}
-
-CacheDir::CacheDir() {
-    ZemCam::SetXMLCacheDir(Path().c_str());
-}
-
-CacheDir::~CacheDir() {
-    ZemCam::SetXMLCacheDir(nullptr);
+void OpenCameraTest::TearDown() {
+    device.reset();
+    tree.reset();
 }
 
 } // namespace device_test

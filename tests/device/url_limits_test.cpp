@@ -1,5 +1,6 @@
 // The limits of the description URL's size and of the description's length, on a small
 // producer whose camera reports whatever URL the test chooses.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,10 +26,10 @@ std::string UrlOfSize(size_t size, const std::string& tail = ";100000;10") {
 }
 
 TEST(DescriptionLimits, URLSizeAndDescriptionLength) {
-    void* producer = dlopen(UrlProducerPath().c_str(), RTLD_NOW);
-    ASSERT_NE(producer, nullptr) << dlerror();
-    auto setUrl = reinterpret_cast<void (*)(const char*, size_t)>(dlsym(producer, "FakeURL_Set"));
-    auto lastRead = reinterpret_cast<uint64_t (*)()>(dlsym(producer, "FakeURL_LastReadLength"));
+    const zemtest::ProducerLibrary producer(UrlProducerPath());
+    ASSERT_TRUE(producer.Loaded()) << dlerror();
+    auto setUrl = producer.Symbol<void (*)(const char*, size_t)>("FakeURL_Set");
+    auto lastRead = producer.Symbol<uint64_t (*)()>("FakeURL_LastReadLength");
     ASSERT_TRUE(setUrl && lastRead);
 
     struct Case {
@@ -72,7 +73,6 @@ TEST(DescriptionLimits, URLSizeAndDescriptionLength) {
             EXPECT_TRUE(log.Has(Error, "Device #0:0" + c.line)) << log.Text();
         }
     }
-    dlclose(producer);
 }
 
 } // namespace

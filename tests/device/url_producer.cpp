@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZemGenTL/ZemGenTL.h"
+#include "gentl_text.h"
 
 using namespace GenTL;
 
@@ -21,23 +22,6 @@ int g_system = 0;
 int g_interface = 0;
 int g_device = 0;
 int g_port = 0;
-
-GC_ERROR copyString(const char* value, void* buffer, size_t* size) {
-    if (!size) {
-        return GC_ERR_INVALID_PARAMETER;
-    }
-    const size_t needed = std::strlen(value) + 1;
-    if (!buffer) {
-        *size = needed;
-        return GC_ERR_SUCCESS;
-    }
-    if (*size < needed) {
-        return GC_ERR_BUFFER_TOO_SMALL;
-    }
-    std::memcpy(buffer, value, needed);
-    *size = needed;
-    return GC_ERR_SUCCESS;
-}
 
 } // namespace
 
@@ -83,7 +67,7 @@ URL_API GC_ERROR TLGetNumInterfaces(TL_HANDLE, uint32_t* piNumIfaces) {
 }
 
 URL_API GC_ERROR TLGetInterfaceID(TL_HANDLE, uint32_t iIndex, char* sID, size_t* piSize) {
-    return iIndex == 0 ? copyString("IF0", sID, piSize) : GC_ERR_INVALID_INDEX;
+    return iIndex == 0 ? zemtest::CopyGenTLText("IF0", sID, piSize) : GC_ERR_INVALID_INDEX;
 }
 
 URL_API GC_ERROR TLOpenInterface(TL_HANDLE, const char*, IF_HANDLE* phIface) {
@@ -106,7 +90,7 @@ URL_API GC_ERROR IFGetNumDevices(IF_HANDLE, uint32_t* piNumDevices) {
 }
 
 URL_API GC_ERROR IFGetDeviceID(IF_HANDLE, uint32_t iIndex, char* sIDeviceID, size_t* piSize) {
-    return iIndex == 0 ? copyString("DEV0", sIDeviceID, piSize) : GC_ERR_INVALID_INDEX;
+    return iIndex == 0 ? zemtest::CopyGenTLText("DEV0", sIDeviceID, piSize) : GC_ERR_INVALID_INDEX;
 }
 
 URL_API GC_ERROR IFOpenDevice(IF_HANDLE, const char*, DEVICE_ACCESS_FLAGS, DEV_HANDLE* phDevice) {
@@ -141,7 +125,7 @@ URL_API GC_ERROR GCGetPortURLInfo(PORT_HANDLE, uint32_t iURLIndex, URL_INFO_CMD 
         std::memcpy(pBuffer, g_url.data(), *piSize);
         return GC_ERR_SUCCESS;
     }
-    return copyString(g_url.c_str(), pBuffer, piSize);
+    return zemtest::CopyGenTLText(g_url.c_str(), pBuffer, piSize);
 }
 
 URL_API GC_ERROR GCReadPort(PORT_HANDLE, uint64_t, void*, size_t* piSize) {

@@ -15,7 +15,7 @@ namespace {
 // short to keep the test quick.
 std::string RichControl(const std::string& assertPattern = R"(^1\.1\.0\.)",
                         const std::string& assertFeature = "DeviceFirmwareVersion") {
-    return ControlXml(R"(
+    return UpdateControlXml(R"(
   <Procedure Id="zc-main">
     <FeatureWrite>
       <Description>Select the firmware slot</Description>
@@ -46,8 +46,8 @@ std::string RichControl(const std::string& assertPattern = R"(^1\.1\.0\.)",
       <Description>Confirm the new version</Description>
       <ExpectedDurationMs>100</ExpectedDurationMs>
       <FeatureName>DeviceFirmwareVersion</FeatureName>
-      <AssertPattern>)" +
-                      assertPattern + R"(</AssertPattern>
+      <AssertPattern>)" + assertPattern +
+                            R"(</AssertPattern>
       <Message>The camera did not report firmware 1.1.0 after the restart.</Message>
     </FeatureAssert>
   </Procedure>
@@ -72,10 +72,10 @@ protected:
     GenApi::CFirmwareUpdateInfo
     RichRecord(const std::string& assertPattern = R"(^1\.1\.0\.)",
                const std::string& assertFeature = "DeviceFirmwareVersion") {
-        const std::string path =
-            WriteGuf(dir, "rich.guf", RichControl(assertPattern, assertFeature),
-                     {{"images/zc2040m_1_1_0.bin", MakeImage("ZC-2040M", "1.1.0", "1.1.0.200")}});
-        auto records = ReadRecords(path);
+        const std::string path = WriteUpdateFile(
+            dir, "rich.guf", RichControl(assertPattern, assertFeature),
+            {{"images/zc2040m_1_1_0.bin", MakeFirmwareImage("ZC-2040M", "1.1.0", "1.1.0.200")}});
+        auto records = ReadUpdateRecords(path);
         return records.empty() ? GenApi::CFirmwareUpdateInfo() : records.front();
     }
 
@@ -86,7 +86,7 @@ protected:
 TEST_F(ApplyTest, RichExampleCallbackOrder) {
     const ApplyOutcome outcome = Apply(rig, RichRecord());
     EXPECT_FALSE(outcome.failed) << outcome.error;
-    const Trace expected = {
+    const UpdateTrace expected = {
         "GetDisplayName",
         "Prepare",
         "Begin 38170",
@@ -132,10 +132,11 @@ TEST_F(ApplyTest, StepDescriptionsInThePreferredLanguage) {
 
 // Big uploads report progress about every percent, rising to 100, not once per chunk.
 TEST_F(ApplyTest, UploadProgressIsRateLimited) {
-    const std::string path = WriteGuf(
-        dir, "big.guf", RichControl(),
-        {{"images/zc2040m_1_1_0.bin", MakeImage("ZC-2040M", "1.1.0", "1.1.0.200", 400 * 1024)}});
-    const ApplyOutcome outcome = Apply(rig, ReadRecords(path).at(0));
+    const std::string path =
+        WriteUpdateFile(dir, "big.guf", RichControl(),
+                        {{"images/zc2040m_1_1_0.bin",
+                          MakeFirmwareImage("ZC-2040M", "1.1.0", "1.1.0.200", 400 * 1024)}});
+    const ApplyOutcome outcome = Apply(rig, ReadUpdateRecords(path).at(0));
     EXPECT_FALSE(outcome.failed) << outcome.error;
     ASSERT_GE(outcome.percents.size(), 50u);
     EXPECT_LE(outcome.percents.size(), 102u); // 400 chunks
@@ -146,10 +147,10 @@ TEST_F(ApplyTest, UploadProgressIsRateLimited) {
 // The payloads are read before the first step: a record whose payload is missing fails
 // before anything is written to the camera.
 TEST_F(ApplyTest, MissingPayloadFailsBeforeTheCameraIsTouched) {
-    const std::string path = WriteGuf(dir, "nopayload.guf", RichControl(), {});
-    const ApplyOutcome outcome = Apply(rig, ReadRecords(path).at(0));
+    const std::string path = WriteUpdateFile(dir, "nopayload.guf", RichControl(), {});
+    const ApplyOutcome outcome = Apply(rig, ReadUpdateRecords(path).at(0));
     EXPECT_TRUE(outcome.failed);
-    const Trace tail(outcome.trace.end() - 3, outcome.trace.end());
+    const UpdateTrace tail(outcome.trace.end() - 3, outcome.trace.end());
     EXPECT_EQ(tail[0], "StepBegin AcquireUpdateData 10 ");
     EXPECT_EQ(tail[1].rfind("Error Error while extracting file '", 0), 0u) << tail[1];
     EXPECT_EQ(tail[2], "Cleanup");
@@ -159,12 +160,13 @@ TEST_F(ApplyTest, MissingPayloadFailsBeforeTheCameraIsTouched) {
 // A file changed since it was read is not applied, and nothing is called on the camera.
 TEST_F(ApplyTest, ChangedFileIsRefused) {
     const GenApi::CFirmwareUpdateInfo record = RichRecord();
-    WriteGuf(dir, "rich.guf", RichControl(),
-             {{"images/zc2040m_1_1_0.bin", MakeImage("ZC-2040M", "1.2.0", "1.2.0.1")}});
+    WriteUpdateFile(
+        dir, "rich.guf", RichControl(),
+        {{"images/zc2040m_1_1_0.bin", MakeFirmwareImage("ZC-2040M", "1.2.0", "1.2.0.1")}});
     ApplyOutcome outcome = Apply(rig, record);
     EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.error, "GUF-File has been tampered with.");
-    EXPECT_EQ(outcome.trace, Trace{"GetDisplayName"});
+    EXPECT_EQ(outcome.trace, UpdateTrace{"GetDisplayName"});
 
     std::remove(record.GetUpdateFilename().c_str());
     outcome = Apply(rig, record);
@@ -173,27 +175,28 @@ TEST_F(ApplyTest, ChangedFileIsRefused) {
 }
 
 TEST_F(ApplyTest, RecordThatDoesNotFit) {
-    const std::string control = ControlXml(R"(
+    const std::string control = UpdateControlXml(R"(
   <Procedure Id="p"><DeviceReset><Description>r</Description></DeviceReset></Procedure>
   <Update ProcedureId="p"><Info><Entry Key="Version">9</Entry><Entry Key="Description">d</Entry>
   </Info><Condition Feature="DeviceModelName">^ZC-5120C$</Condition></Update>)");
-    const ApplyOutcome outcome = Apply(rig, ReadRecords(WriteGuf(dir, "x.guf", control, {})).at(0));
-    const Trace expected = {"GetDisplayName",
-                            "Prepare",
-                            "Begin 20",
-                            "GetNodeMap",
-                            "StepBegin CheckPreconditions 10 ",
-                            "Error The firmware update does not match the device.",
-                            "Cleanup"};
+    const ApplyOutcome outcome =
+        Apply(rig, ReadUpdateRecords(WriteUpdateFile(dir, "x.guf", control, {})).at(0));
+    const UpdateTrace expected = {"GetDisplayName",
+                                  "Prepare",
+                                  "Begin 20",
+                                  "GetNodeMap",
+                                  "StepBegin CheckPreconditions 10 ",
+                                  "Error The firmware update does not match the device.",
+                                  "Cleanup"};
     EXPECT_EQ(outcome.trace, expected);
-    EXPECT_EQ(rig.Counters().resets, 0u);
+    EXPECT_EQ(rig.sim.Counters().resets, 0u);
 }
 
 TEST_F(ApplyTest, InvalidArguments) {
     GenApi::CFirmwareUpdater updater;
     EXPECT_THROW(updater.ApplyUpdate(nullptr, RichRecord()), GenICam::InvalidArgumentException);
-    Trace trace;
-    SimDevice device(rig.Iface(), trace);
+    UpdateTrace trace;
+    UpdatableCamera device(rig.Iface(), trace);
     EXPECT_THROW(updater.ApplyUpdate(&device, GenApi::CFirmwareUpdateInfo()),
                  GenICam::FileNotFoundException);
     EXPECT_TRUE(trace.empty());

@@ -159,7 +159,7 @@ public:
 };
 
 std::string Procedure(const std::string& steps) {
-    return ControlXml(R"(<Procedure Id="p">)" + steps + R"(</Procedure>
+    return UpdateControlXml(R"(<Procedure Id="p">)" + steps + R"(</Procedure>
   <Update ProcedureId="p"><Info><Entry Key="Version">1</Entry><Entry Key="Description">d</Entry>
   </Info><Condition Feature="DeviceModelName">^Emu$</Condition></Update>)");
 }
@@ -178,7 +178,9 @@ std::string Payload(std::size_t size) {
 class EmulatedTest : public ::testing::Test {
 protected:
     GenApi::CFirmwareUpdateInfo Record(const std::string& steps, const std::string& payload = "") {
-        return ReadRecords(WriteGuf(dir, "e.guf", Procedure(steps), {{"fw.bin", payload}})).at(0);
+        return ReadUpdateRecords(
+                   WriteUpdateFile(dir, "e.guf", Procedure(steps), {{"fw.bin", payload}}))
+            .at(0);
     }
     zemtest::TempDir dir;
     GenApi::CFirmwareUpdater updater;
@@ -242,21 +244,21 @@ TEST_F(EmulatedTest, ForeignExceptionsReachTheCallerUnchanged) {
         GenICam::gcstring GetDisplayName() override { throw std::runtime_error("no name"); }
         int cleanups = 0;
     } device;
-    Trace trace;
-    Recorder recorder(trace);
+    UpdateTrace trace;
+    TracingObserver recorder(trace);
     EXPECT_THROW(updater.ApplyUpdate(&device, Record(kUpload, "x"), &recorder), std::logic_error);
-    EXPECT_EQ(trace, Trace{"Error Unknown exception caught."});
+    EXPECT_EQ(trace, UpdateTrace{"Error Unknown exception caught."});
     EXPECT_EQ(device.cleanups, 1);
 }
 
 // Step notices are information: an observer failing in them does not stop the update.
 // Begin is part of the update: failing there stops it before the device is touched.
 TEST_F(EmulatedTest, ObserverFailures) {
-    struct ThrowingObserver : Recorder {
-        using Recorder::Recorder;
+    struct ThrowingObserver : TracingObserver {
+        using TracingObserver::TracingObserver;
         void OnFirmwareUpdateBegin(const GenApi::CFirmwareUpdateInfo& info,
                                    uint32_t totalMs) override {
-            Recorder::OnFirmwareUpdateBegin(info, totalMs);
+            TracingObserver::OnFirmwareUpdateBegin(info, totalMs);
             if (failBegin) {
                 GCTHROW(AccessException, "observer refuses");
             }
@@ -272,7 +274,7 @@ TEST_F(EmulatedTest, ObserverFailures) {
         bool failBegin = false;
     };
     const auto record = Record(kUpload, Payload(3000));
-    Trace trace;
+    UpdateTrace trace;
     ThrowingObserver observer(trace);
     EmulatedDevice device(256);
     updater.ApplyUpdate(&device, record, &observer);
@@ -283,7 +285,7 @@ TEST_F(EmulatedTest, ObserverFailures) {
     observer.failBegin = true;
     EmulatedDevice untouched(256);
     EXPECT_THROW(updater.ApplyUpdate(&untouched, record, &observer), GenICam::AccessException);
-    EXPECT_EQ(trace, (Trace{"Begin 20", "Error observer refuses"}));
+    EXPECT_EQ(trace, (UpdateTrace{"Begin 20", "Error observer refuses"}));
     EXPECT_TRUE(untouched.port.writes.empty());
 }
 

@@ -36,7 +36,7 @@ std::string Upload(const std::string& payload, const std::string& deviceFile) {
 
 // One update of procedure "p" that fits the simulated camera.
 std::string Control(const std::string& steps) {
-    return ControlXml("<Procedure Id=\"p\">" + steps +
+    return UpdateControlXml("<Procedure Id=\"p\">" + steps +
                       "</Procedure><Update ProcedureId=\"p\"><Info><Entry "
                       "Key=\"Version\">9</Entry><Entry Key=\"Description\">d</Entry></Info>"
                       "<Condition Feature=\"DeviceModelName\">^ZC-2040M$</Condition></Update>");
@@ -70,13 +70,13 @@ std::string Execute(const std::string& feature, const std::string& timeoutMs) {
 
 // Notes what a reset asks the device side to wait, then resets with a short delay, not the
 // delay the file asked for, which the test need not sit through.
-class ResetNotingDevice : public SimDevice {
+class ResetNotingDevice : public UpdatableCamera {
 public:
-    using SimDevice::SimDevice;
+    using UpdatableCamera::UpdatableCamera;
     GenApi::INodeMap* DeviceResetWhileUpdatingFirmware(std::uint32_t durationMs,
                                                        std::uint32_t discoveryMs) override {
         resets.push_back("Reset " + std::to_string(durationMs) + " " + std::to_string(discoveryMs));
-        return SimDevice::DeviceResetWhileUpdatingFirmware(durationMs, 60);
+        return UpdatableCamera::DeviceResetWhileUpdatingFirmware(durationMs, 60);
     }
     std::vector<std::string> resets;
 };
@@ -153,11 +153,11 @@ TEST_F(ApplyHardeningTest, CraftedFilesEndCleanly) {
     for (const ApplyCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const auto records =
-            ReadRecords(WriteGuf(dir, "case.guf", Control(c.steps()), c.payloads()));
+            ReadUpdateRecords(WriteUpdateFile(dir, "case.guf", Control(c.steps()), c.payloads()));
         ASSERT_EQ(records.size(), 1u);
-        Trace trace;
+        UpdateTrace trace;
         ResetNotingDevice device(rig.Iface(), trace);
-        Recorder recorder(trace);
+        TracingObserver recorder(trace);
         const std::size_t heapBefore = HeapInUse();
         std::size_t heapMost = heapBefore;
         recorder.onStepBegin = [&](GenApi::EFirmwareUpdateProgressStepType step) {
@@ -203,7 +203,7 @@ TEST_F(ApplyHardeningTest, MatchingWorkIsBoundedPerFile) {
         body += update(R"(DeviceManufacturerInfo">^(?:(?:\w|\s)+)*\d$)");
     }
     body += update(R"(DeviceModelName">^ZC-2040M$)");
-    const auto records = ReadRecords(WriteGuf(dir, "costly.guf", ControlXml(body), {}));
+    const auto records = ReadUpdateRecords(WriteUpdateFile(dir, "costly.guf", UpdateControlXml(body), {}));
     ASSERT_EQ(records.size(), 301u);
     {
         ZemCam::Result result = ZemCam::UnknownError;
@@ -221,7 +221,7 @@ TEST_F(ApplyHardeningTest, MatchingWorkIsBoundedPerFile) {
               std::string::npos)
         << log.substr(0, 2000);
     // Applying a record of that file fails with the reason, before the camera is touched.
-    Trace trace;
+    UpdateTrace trace;
     ResetNotingDevice device(rig.Iface(), trace);
     try {
         updater.ApplyUpdate(&device, records.back());

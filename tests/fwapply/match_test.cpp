@@ -56,7 +56,7 @@ std::string UpdatesFor(const MatchCase* cases, std::size_t count) {
                 R"(<Entry Key="Description">case )" +
                 std::to_string(i) + "</Entry></Info>" + cases[i].conditions + "</Update>\n";
     }
-    return ControlXml(body);
+    return UpdateControlXml(body);
 }
 
 class MatchTest : public ::testing::Test {
@@ -77,7 +77,8 @@ protected:
 
 TEST_F(MatchTest, ConditionTable) {
     const std::size_t count = sizeof(kCases) / sizeof(kCases[0]);
-    const auto records = ReadRecords(WriteGuf(dir, "table.guf", UpdatesFor(kCases, count), {}));
+    const auto records =
+        ReadUpdateRecords(WriteUpdateFile(dir, "table.guf", UpdatesFor(kCases, count), {}));
     ASSERT_EQ(records.size(), count);
     for (std::size_t i = 0; i < count; ++i) {
         EXPECT_EQ(updater.FirmwareUpdateMatchesDevice(NodeMap(), records[i]), kCases[i].matches)
@@ -87,7 +88,8 @@ TEST_F(MatchTest, ConditionTable) {
 
 TEST_F(MatchTest, InvalidRecordAndMissingNodeMap) {
     EXPECT_FALSE(updater.FirmwareUpdateMatchesDevice(NodeMap(), GenApi::CFirmwareUpdateInfo()));
-    const auto records = ReadRecords(WriteGuf(dir, "one.guf", UpdatesFor(kCases, 1), {}));
+    const auto records =
+        ReadUpdateRecords(WriteUpdateFile(dir, "one.guf", UpdatesFor(kCases, 1), {}));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_THROW(updater.FirmwareUpdateMatchesDevice(nullptr, records[0]),
                  GenICam::InvalidArgumentException);
@@ -114,7 +116,8 @@ TEST_F(MatchTest, ConditionsAreLoggedAtDebugLevel) {
          false},
         {R"(<Condition Feature="DeviceModelName">^ZC-5120C$</Condition>)", false},
     };
-    for (const auto& record : ReadRecords(WriteGuf(dir, "log.guf", UpdatesFor(cases, 2), {}))) {
+    for (const auto& record :
+         ReadUpdateRecords(WriteUpdateFile(dir, "log.guf", UpdatesFor(cases, 2), {}))) {
         EXPECT_FALSE(updater.FirmwareUpdateMatchesDevice(NodeMap(), record));
     }
     GenICam::CLog::GetLoggerFactory()->ConfigureFromString("log4cpp.rootCategory=ERROR\n");
@@ -140,7 +143,8 @@ TEST_F(MatchTest, PathologicalPatternEnds) {
     const MatchCase cases[] = {
         {R"(<Condition Feature="DeviceManufacturerInfo">^(?:(?:\w|\s)+)*\d$</Condition>)", false},
     };
-    const auto records = ReadRecords(WriteGuf(dir, "evil.guf", UpdatesFor(cases, 1), {}));
+    const auto records =
+        ReadUpdateRecords(WriteUpdateFile(dir, "evil.guf", UpdatesFor(cases, 1), {}));
     ASSERT_EQ(records.size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(updater.FirmwareUpdateMatchesDevice(NodeMap(), records[0]));

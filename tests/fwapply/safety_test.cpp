@@ -13,19 +13,19 @@ namespace fwapply {
 namespace {
 
 std::string Control(const std::string& newVersion) {
-    return ControlXml(R"(
+    return UpdateControlXml(R"(
   <Procedure Id="p">
     <FileUpload><Description>Upload</Description><DeviceFileName>Firmware1</DeviceFileName>
       <FileName>fw.bin</FileName></FileUpload>
     <DeviceReset><Description>Reset</Description>
       <DeviceDiscoveryDelayMs>60</DeviceDiscoveryDelayMs></DeviceReset>
     <FeatureAssert><Description>Check</Description><FeatureName>DeviceVersion</FeatureName>
-      <AssertPattern>^)" +
-                      newVersion + R"($</AssertPattern></FeatureAssert>
+      <AssertPattern>^)" + newVersion +
+                            R"($</AssertPattern></FeatureAssert>
   </Procedure>
   <Update ProcedureId="p"><Info><Entry Key="Version">)" +
-                      newVersion +
-                      R"(</Entry><Entry Key="Description">d</Entry></Info>
+                            newVersion +
+                            R"(</Entry><Entry Key="Description">d</Entry></Info>
     <Condition Feature="DeviceModelName">^ZC-2040M$</Condition></Update>)");
 }
 
@@ -74,16 +74,17 @@ TEST_P(SafetyTest, EndsInAnErrorWithWholeFirmware) {
     SimRig rig;
     ASSERT_TRUE(rig.Ok());
     zemtest::TempDir dir;
-    const std::string path = WriteGuf(
-        dir, "u.guf", Control("1.1.0"),
-        {{"fw.bin", MakeImage("ZC-2040M", c.imageVersion, std::string(c.imageVersion) + ".9")}});
-    const ApplyOutcome outcome = Apply(rig, ReadRecords(path).at(0), nullptr,
+    const std::string path =
+        WriteUpdateFile(dir, "u.guf", Control("1.1.0"),
+                        {{"fw.bin", MakeFirmwareImage("ZC-2040M", c.imageVersion,
+                                                      std::string(c.imageVersion) + ".9")}});
+    const ApplyOutcome outcome = Apply(rig, ReadUpdateRecords(path).at(0), nullptr,
                                        [&](GenApi::EFirmwareUpdateProgressStepType step) {
                                            if (step == c.faultAt) {
-                                               rig.SetFaults(c.faults);
+                                               rig.sim.SetDeviceFaults(0, 0, c.faults);
                                            }
                                        });
-    rig.SetFaults("{}");
+    rig.sim.SetDeviceFaults(0, 0, "{}");
 
     ASSERT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << outcome.error;
@@ -117,9 +118,9 @@ TEST(ShortWrites, AreResentAndTheUpdateSucceeds) {
     ASSERT_TRUE(rig.Ok());
     zemtest::TempDir dir;
     const std::string path =
-        WriteGuf(dir, "u.guf", Control("1.1.0"),
-                 {{"fw.bin", MakeImage("ZC-2040M", "1.1.0", "1.1.0.9", 5000)}});
-    const ApplyOutcome outcome = Apply(rig, ReadRecords(path).at(0));
+        WriteUpdateFile(dir, "u.guf", Control("1.1.0"),
+                        {{"fw.bin", MakeFirmwareImage("ZC-2040M", "1.1.0", "1.1.0.9", 5000)}});
+    const ApplyOutcome outcome = Apply(rig, ReadUpdateRecords(path).at(0));
     EXPECT_FALSE(outcome.failed) << outcome.error;
     EXPECT_EQ(rig.ReadFeature("DeviceVersion"), "1.1.0");
 }
@@ -131,7 +132,7 @@ std::string Sample(const char* name) {
 TEST(Samples, UpdateTheDefaultCamera) {
     SimRig rig;
     ASSERT_TRUE(rig.Ok());
-    const auto records = ReadRecords(Sample("ZC-2040M_1.1.0.guf"));
+    const auto records = ReadUpdateRecords(Sample("ZC-2040M_1.1.0.guf"));
     ASSERT_EQ(records.size(), 1u);
     const ApplyOutcome outcome = Apply(rig, records[0]);
     EXPECT_FALSE(outcome.failed) << outcome.error;
@@ -141,10 +142,10 @@ TEST(Samples, UpdateTheDefaultCamera) {
 TEST(Samples, SecondRecordFitsTheCamera) {
     SimRig rig;
     ASSERT_TRUE(rig.Ok());
-    const auto records = ReadRecords(Sample("ZC-series_two_models.guf"));
+    const auto records = ReadUpdateRecords(Sample("ZC-series_two_models.guf"));
     ASSERT_EQ(records.size(), 2u);
-    Trace trace;
-    SimDevice device(rig.Iface(), trace);
+    UpdateTrace trace;
+    UpdatableCamera device(rig.Iface(), trace);
     device.PrepareForFirmwareUpdate();
     GenApi::CFirmwareUpdater updater;
     EXPECT_FALSE(
@@ -160,12 +161,12 @@ TEST(Samples, SecondRecordFitsTheCamera) {
 TEST(Samples, BrokenImageIsRefusedAndTheCameraKeepsItsFirmware) {
     SimRig rig;
     ASSERT_TRUE(rig.Ok());
-    const auto records = ReadRecords(Sample("ZC-2040M_broken_image.guf"));
+    const auto records = ReadUpdateRecords(Sample("ZC-2040M_broken_image.guf"));
     ASSERT_EQ(records.size(), 1u);
     const ApplyOutcome outcome = Apply(rig, records[0]);
     EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.error, "Failed to close device file Firmware1");
-    EXPECT_EQ(rig.Counters().resets, 0u);
+    EXPECT_EQ(rig.sim.Counters().resets, 0u);
     EXPECT_EQ(rig.ReadFeature("DeviceVersion"), "1.0.0");
 }
 

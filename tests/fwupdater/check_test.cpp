@@ -20,8 +20,8 @@ using ZemCam::Result;
 
 class CheckTargetDevice : public ::testing::Test {
 protected:
-    Sim m_sim;
-    Tree m_tree{m_sim, Scenario()};
+    SimProducer m_sim;
+    DeviceTree m_tree{m_sim, Scenario().c_str()};
     Files m_files;
 };
 
@@ -81,7 +81,7 @@ TEST_F(CheckTargetDevice, RefusalsComeInOrderOfDeviceThenRecord) {
     open.reset();
 
     // Opening fails before the description is read: no node map to test against.
-    ASSERT_EQ(m_sim.SetDeviceFaults(R"({"getPort": "IO"})"), 0);
+    ASSERT_EQ(m_sim.SetDeviceFaults(0, 0, R"({"getPort": "IO"})"), 0);
     std::unique_ptr<ZemCam::Device> failed = m_tree.Open(0, &result);
     ASSERT_EQ(result, ZemCam::IOError);
     for (FWUpdater* record : {&valid, &invalid}) {

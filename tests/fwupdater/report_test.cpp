@@ -18,7 +18,6 @@ namespace {
 using GenApi::IFirmwareUpdatableDevice;
 using GenApi::IFirmwareUpdateProgressObserver;
 using ZemCam::Result;
-using Entries = std::vector<std::pair<std::string, int>>;
 
 class Reports : public ::testing::Test {
 protected:
@@ -34,8 +33,8 @@ protected:
                                       apply);
     }
 
-    Sim m_sim;
-    Tree m_tree{m_sim, Scenario()};
+    SimProducer m_sim;
+    DeviceTree m_tree{m_sim, Scenario().c_str()};
     Files m_files;
     std::unique_ptr<ZemCam::FWUpdater> m_record;
     Recorder m_recorder;

@@ -16,13 +16,12 @@ namespace {
 using GenApi::IFirmwareUpdatableDevice;
 using GenApi::IFirmwareUpdateProgressObserver;
 using ZemCam::Result;
-using Entries = std::vector<std::pair<std::string, int>>;
 
 class Reset : public ::testing::Test {
 protected:
     void Start(int downtimeMs, const std::string& extra = "") {
         m_tree.reset();
-        m_tree = std::make_unique<Tree>(m_sim, Scenario(downtimeMs, extra));
+        m_tree = std::make_unique<DeviceTree>(m_sim, Scenario(downtimeMs, extra).c_str());
         ASSERT_TRUE(m_tree->Ok());
         m_record = std::make_unique<ZemCam::FWUpdater>(m_files.One("one.guf").c_str(), 0, nullptr);
         ASSERT_TRUE(m_record->IsValid());
@@ -45,8 +44,8 @@ protected:
             });
     }
 
-    Sim m_sim;
-    std::unique_ptr<Tree> m_tree;
+    SimProducer m_sim;
+    std::unique_ptr<DeviceTree> m_tree;
     Files m_files;
     std::unique_ptr<ZemCam::FWUpdater> m_record;
     Recorder m_recorder;
@@ -98,7 +97,7 @@ TEST_F(Reset, ACameraThatIsLateIsFoundAtALaterAttempt) {
 
 TEST_F(Reset, ACameraThatNeverComesBackIsLookedForUntilTheLimit) {
     Start(40);
-    ASSERT_EQ(m_sim.SetDeviceFaults(R"({"reset": "neverReturns"})"), 0);
+    ASSERT_EQ(m_sim.SetDeviceFaults(0, 0, R"({"reset": "neverReturns"})"), 0);
     const int limit = ZemCam::Lib::g_reopenLimitMs.exchange(600);
     LogCapture log(ZemCam::Debug);
     EXPECT_EQ(RunReset(500, 50), ZemCam::IOError);
@@ -119,7 +118,7 @@ TEST_F(Reset, ACameraThatNeverComesBackIsLookedForUntilTheLimit) {
 
 TEST_F(Reset, EvenWithoutTimeLeftThreeAttemptsAreMade) {
     Start(40);
-    ASSERT_EQ(m_sim.SetDeviceFaults(R"({"reset": "neverReturns"})"), 0);
+    ASSERT_EQ(m_sim.SetDeviceFaults(0, 0, R"({"reset": "neverReturns"})"), 0);
     const int limit = ZemCam::Lib::g_reopenLimitMs.exchange(0);
     LogCapture log(ZemCam::Error);
     EXPECT_EQ(RunReset(0, 0, false), ZemCam::IOError);
@@ -140,7 +139,7 @@ TEST_F(Reset, ACameraSlowerThanTheFilesWaitIsStillFound) {
 
 TEST_F(Reset, AResetCommandThatFailsEndsTheUpdateWithoutWaiting) {
     Start(40);
-    ASSERT_EQ(m_sim.SetDeviceFaults(R"({"reset": "fails"})"), 0);
+    ASSERT_EQ(m_sim.SetDeviceFaults(0, 0, R"({"reset": "fails"})"), 0);
     EXPECT_EQ(RunReset(500, 5000), ZemCam::AccessError);
     EXPECT_EQ(m_recorder.Of(ZemCam::Progress), (Entries{{"Resetting device", 500}}));
     EXPECT_EQ(m_recorder.Of(ZemCam::Failure), (Entries{{"Failed to reset device", 0}}));

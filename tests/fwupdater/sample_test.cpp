@@ -44,8 +44,8 @@ protected:
         return "";
     }
 
-    Sim m_sim;
-    Tree m_tree{m_sim, ""};
+    SimProducer m_sim;
+    DeviceTree m_tree{m_sim, nullptr};
 };
 
 TEST_F(Samples, UpdateTheCameraToTheirVersion) {
@@ -58,7 +58,7 @@ TEST_F(Samples, UpdateTheCameraToTheirVersion) {
         ASSERT_FALSE(recorder.reports.empty());
         EXPECT_EQ(recorder.reports.back().text, "Update OK");
         EXPECT_FALSE(version.empty());
-        EXPECT_EQ(m_tree.DeviceVersion(), version);
+        EXPECT_EQ(m_tree.FeatureText(0, "DeviceVersion"), version);
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(Samples, ABrokenImageLeavesTheFirmwareAsItWas) {
     ASSERT_FALSE(recorder.reports.empty());
     EXPECT_EQ(recorder.reports.back().type, ZemCam::Failure);
     EXPECT_EQ(recorder.reports.back().text, "Failed to close device file Firmware1");
-    EXPECT_EQ(m_tree.DeviceVersion(), kOldVersion);
+    EXPECT_EQ(m_tree.FeatureText(0, "DeviceVersion"), kOldVersion);
 }
 
 } // namespace

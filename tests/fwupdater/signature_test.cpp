@@ -143,9 +143,10 @@ TEST_F(Signatures, UnderATrustSettingOnlyTrustedFilesAreRead) {
 }
 
 TEST_F(Signatures, AnUpdateAppliesOnlyTheTrustedPackageThatWasRead) {
-    Sim sim;
+    SimProducer sim;
     ASSERT_TRUE(sim.Loaded());
-    Tree tree(sim, Scenario());
+    const std::string scenario = Scenario();
+    DeviceTree tree(sim, scenario.c_str());
     ASSERT_TRUE(tree.Ok());
     TrustSetting trust(m_root);
     const std::string path = Signed(m_plain, SigningPki::Get().signer);
@@ -160,11 +161,11 @@ TEST_F(Signatures, AnUpdateAppliesOnlyTheTrustedPackageThatWasRead) {
     const std::string signedBytes = zemguf::ReadWholeFile(path);
     zemguf::WriteWholeFile(path, zemguf::ReadWholeFile(tampered));
     EXPECT_NE(list.GetUpdater(0)->ExecUpdate(tree.Iface(), 0, nullptr, nullptr), ZemCam::OK);
-    EXPECT_EQ(tree.DeviceVersion(), kOldVersion);
+    EXPECT_EQ(tree.FeatureText(0, "DeviceVersion"), kOldVersion);
 
     zemguf::WriteWholeFile(path, signedBytes);
     EXPECT_EQ(list.GetUpdater(0)->ExecUpdate(tree.Iface(), 0, nullptr, nullptr), ZemCam::OK);
-    EXPECT_EQ(tree.DeviceVersion(), "1.1.0");
+    EXPECT_EQ(tree.FeatureText(0, "DeviceVersion"), "1.1.0");
 }
 
 } // namespace

@@ -4,25 +4,20 @@
 
 #include <sstream>
 
-#include "GufPack.h"
-#include "ZemSim/FirmwareImage.h"
 #include "process.h"
+#include "update_files.h"
 
 namespace fwu_test {
 namespace {
 
-std::string SimPath() {
-    return zemtest::BuildDir() + "/sim/zemsim.cti";
-}
-
 // Descriptions read while testing go to a folder of the test run, not the user's cache.
 class CacheEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ZemCam::SetXMLCacheDir((m_dir.Path() + "/xml").c_str()); }
-    void TearDown() override { ZemCam::SetXMLCacheDir(nullptr); }
+    void SetUp() override { m_cache = std::make_unique<zemtest::XMLCacheFolder>(); }
+    void TearDown() override { m_cache.reset(); }
 
 private:
-    zemtest::TempDir m_dir;
+    std::unique_ptr<zemtest::XMLCacheFolder> m_cache;
 };
 const ::testing::Environment* const g_cacheEnvironment =
     ::testing::AddGlobalTestEnvironment(new CacheEnvironment);
@@ -54,71 +49,6 @@ std::string DescriptionWith(const zemtest::TempDir& dir,
         }
     }
     return R"("description": {"file": ")" + dir.Write("Camera.xml", xml) + "\"}";
-}
-
-Sim::Sim() : m_handle(dlopen(SimPath().c_str(), RTLD_NOW)) {}
-
-Sim::~Sim() {
-    if (m_handle) {
-        Symbol<PZemSim_SetScenario>("ZemSim_SetScenario")(nullptr, nullptr);
-        dlclose(m_handle);
-    }
-}
-
-int32_t Sim::SetScenario(const std::string& json) const {
-    return Symbol<PZemSim_SetScenario>("ZemSim_SetScenario")(json.empty() ? nullptr : json.c_str(),
-                                                             nullptr);
-}
-
-int32_t Sim::SetDeviceFaults(const std::string& json, uint32_t devIndex) const {
-    return Symbol<PZemSim_SetDeviceFaults>("ZemSim_SetDeviceFaults")(0, devIndex, json.c_str());
-}
-
-ZemSimCounters Sim::Counters(uint32_t devIndex) const {
-    ZemSimCounters counters{};
-    Symbol<PZemSim_GetCounters>("ZemSim_GetCounters")(0, devIndex, &counters);
-    return counters;
-}
-
-void Sim::ResetCounters(uint32_t devIndex) const {
-    Symbol<PZemSim_ResetCounters>("ZemSim_ResetCounters")(0, devIndex);
-}
-
-Tree::Tree(const Sim& sim, const std::string& scenario) {
-    if (!sim.Loaded() || sim.SetScenario(scenario) != 0) {
-        return;
-    }
-    ZemCam::Result result = ZemCam::UnknownError;
-    m_transport = std::make_unique<ZemCam::Transport>(SimPath().c_str(), &result);
-    if (result != ZemCam::OK || m_transport->UpdateInterfaceList(5000, nullptr) != ZemCam::OK) {
-        return;
-    }
-    m_interface = std::make_unique<ZemCam::Interface>(m_transport.get(), 0, &result);
-    if (result != ZemCam::OK || m_interface->UpdateDeviceList(5000, nullptr) != ZemCam::OK) {
-        return;
-    }
-    m_ok = true;
-}
-
-Tree::~Tree() {
-    m_interface.reset();
-    m_transport.reset();
-}
-
-std::unique_ptr<ZemCam::Device> Tree::Open(int index, ZemCam::Result* result) const {
-    return std::make_unique<ZemCam::Device>(m_interface.get(), index, result);
-}
-
-std::string Tree::DeviceVersion(int index) const {
-    ZemCam::Result result = ZemCam::UnknownError;
-    std::unique_ptr<ZemCam::Device> device = Open(index, &result);
-    const char* text = "";
-    if (result != ZemCam::OK ||
-        device->GetFeature(device->GetFeatureIndex("DeviceVersion"))->GetValue(&text) !=
-            ZemCam::OK) {
-        return "";
-    }
-    return text;
 }
 
 std::string ProcedureXml(const UpdatePlan& plan, int n) {
@@ -160,44 +90,27 @@ std::string UpdateXml(const UpdatePlan& plan, int n, const std::string& extraEnt
 }
 
 std::string ControlXml(const std::string& procedures, const std::string& updates) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<GufRuleSet xmlns=\"http://www.genicam.org/GenFwUpdate/Version_1_0\" "
-           "SchemaMajorVersion=\"1\" SchemaMinorVersion=\"0\">\n" +
-           procedures + updates + "</GufRuleSet>\n";
+    return zemtest::UpdateControlXml(procedures + updates);
 }
 
 std::string Image(const UpdatePlan& plan) {
-    ZemSim::FirmwareImageInfo info;
-    info.model = plan.model;
-    info.deviceVersion = plan.version;
-    info.firmwareVersion = plan.version + ".1";
-    info.payload.resize(plan.payloadSize);
-    for (std::size_t i = 0; i < info.payload.size(); ++i) {
-        info.payload[i] = static_cast<uint8_t>(i * 7 + 3);
-    }
-    std::vector<uint8_t> image;
-    if (!ZemSim::BuildFirmwareImage(info, &image)) {
-        return "";
-    }
-    if (plan.brokenImage) {
+    std::string image =
+        zemtest::MakeFirmwareImage(plan.model, plan.version, plan.version + ".1", plan.payloadSize);
+    if (plan.brokenImage && !image.empty()) {
         image.back() ^= 0xff; // the checksum no longer fits
     }
-    return std::string(image.begin(), image.end());
+    return image;
 }
 
 std::string Files::Write(const std::string& name, const std::string& controlXml,
                          const std::vector<UpdatePlan>& plans) const {
-    zemguf::GufContents contents;
-    contents.controlXml = controlXml;
+    std::vector<std::pair<std::string, std::string>> payloads;
     for (std::size_t n = 0; n < plans.size(); ++n) {
         if (plans[n].upload) {
-            contents.payloads.emplace_back("images/p" + std::to_string(n) + ".bin",
-                                           Image(plans[n]));
+            payloads.emplace_back("images/p" + std::to_string(n) + ".bin", Image(plans[n]));
         }
     }
-    const std::string path = m_dir.File(name);
-    zemguf::WriteWholeFile(path, zemguf::MakeGuf(contents));
-    return path;
+    return zemtest::WriteUpdateFile(m_dir, name, controlXml, payloads);
 }
 
 std::string Files::One(const std::string& name, const UpdatePlan& plan) const {
@@ -211,8 +124,8 @@ void Recorder::Callback(ZemCam::FWUpdateCallbackType type, const char* text, int
                                    std::chrono::steady_clock::now() - self->m_start});
 }
 
-std::vector<std::pair<std::string, int>> Recorder::Of(ZemCam::FWUpdateCallbackType type) const {
-    std::vector<std::pair<std::string, int>> found;
+Entries Recorder::Of(ZemCam::FWUpdateCallbackType type) const {
+    Entries found;
     for (const Report& report : reports) {
         if (report.type == type) {
             found.emplace_back(report.text, report.value);

@@ -1,8 +1,6 @@
-// Shared by the update tests: the simulated producer with one camera, an open interface on
-// it, update files for that camera, a recording update callback and the log as text.
+// Shared by the update tests: the scenario of the camera they update on the simulated
+// producer, update files for that camera, a recording update callback and the log as text.
 #pragma once
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,8 +10,8 @@
 #include <vector>
 
 #include "ZemCam/ZemCam.h"
-#include "ZemSim/ZemSimControl.h"
 #include "log_capture.h"
+#include "sim_rig.h"
 #include "tempdir.h"
 
 namespace fwu_test {
@@ -23,57 +21,13 @@ constexpr const char* kModel = "ZC-2040M";
 constexpr const char* kOldVersion = "1.0.0";
 
 // A scenario of one interface with that camera at index 0 and a second camera at index 1;
-// `faults` holds the camera's faults object (JSON) and `extra` further members of it.
+// `extra` holds further members of the first camera's JSON object.
 std::string Scenario(int resetDowntimeMs = 40, const std::string& extra = "");
 
 // The camera's own description with every occurrence of each `from` text replaced by its `to`
 // text, written to `dir`, as the scenario member that serves it; "" when `from` is missing.
 std::string DescriptionWith(const zemtest::TempDir& dir,
                             const std::vector<std::pair<std::string, std::string>>& replacements);
-
-// The simulated producer loaded with dlopen for its control functions.
-class Sim {
-public:
-    Sim();
-    ~Sim();
-    Sim(const Sim&) = delete;
-    Sim& operator=(const Sim&) = delete;
-
-    bool Loaded() const { return m_handle != nullptr; }
-    // Replaces the scenario; "" sets the built-in one.
-    int32_t SetScenario(const std::string& json) const;
-    int32_t SetDeviceFaults(const std::string& json, uint32_t devIndex = 0) const;
-    ZemSimCounters Counters(uint32_t devIndex = 0) const;
-    void ResetCounters(uint32_t devIndex = 0) const;
-
-private:
-    template <typename Fn>
-    Fn Symbol(const char* name) const {
-        return reinterpret_cast<Fn>(m_handle ? dlsym(m_handle, name) : nullptr);
-    }
-    void* m_handle;
-};
-
-// A transport on the simulated producer with interface 0 open and both lists read, after
-// the scenario was set.
-class Tree {
-public:
-    Tree(const Sim& sim, const std::string& scenario);
-    ~Tree();
-    Tree(const Tree&) = delete;
-    Tree& operator=(const Tree&) = delete;
-
-    bool Ok() const { return m_ok; }
-    ZemCam::Interface* Iface() const { return m_interface.get(); }
-    std::unique_ptr<ZemCam::Device> Open(int index, ZemCam::Result* result) const;
-    // The camera's DeviceVersion as it reports it now ("" when it cannot be opened).
-    std::string DeviceVersion(int index = 0) const;
-
-private:
-    bool m_ok = false;
-    std::unique_ptr<ZemCam::Transport> m_transport;
-    std::unique_ptr<ZemCam::Interface> m_interface;
-};
 
 // What goes into an update file for the camera.
 struct UpdatePlan {
@@ -120,6 +74,9 @@ struct Report {
     std::chrono::steady_clock::duration at;
 };
 
+// Reports as (text, value).
+using Entries = std::vector<std::pair<std::string, int>>;
+
 class Recorder {
 public:
     Recorder() : m_start(std::chrono::steady_clock::now()) {}
@@ -127,7 +84,7 @@ public:
                          void* userData);
     std::vector<Report> reports;
     // The reports of `type`, as (text, value).
-    std::vector<std::pair<std::string, int>> Of(ZemCam::FWUpdateCallbackType type) const;
+    Entries Of(ZemCam::FWUpdateCallbackType type) const;
     // Index of the first report with `text`, or -1.
     int Find(const std::string& text) const;
     long MsBetween(int from, int to) const;
@@ -136,6 +93,8 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+using zemtest::DeviceTree;
 using zemtest::LogCapture;
+using zemtest::SimProducer;
 
 } // namespace fwu_test

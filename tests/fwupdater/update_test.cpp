@@ -19,13 +19,12 @@ namespace {
 using ZemCam::FWUpdater;
 using ZemCam::FWUpdaterList;
 using ZemCam::Result;
-using Entries = std::vector<std::pair<std::string, int>>;
 
 class Update : public ::testing::Test {
 protected:
     void Start(const std::string& scenario = Scenario()) {
         m_tree.reset();
-        m_tree = std::make_unique<Tree>(m_sim, scenario);
+        m_tree = std::make_unique<DeviceTree>(m_sim, scenario.c_str());
         ASSERT_TRUE(m_tree->Ok());
     }
     Result Exec(const std::string& path, Recorder* recorder) {
@@ -37,8 +36,8 @@ protected:
                                               recorder ? Recorder::Callback : nullptr, recorder);
     }
 
-    Sim m_sim;
-    std::unique_ptr<Tree> m_tree;
+    SimProducer m_sim;
+    std::unique_ptr<DeviceTree> m_tree;
     Files m_files;
 };
 
@@ -85,13 +84,13 @@ TEST_F(Update, ReportsEveryStepAndEndsWithTheNewFirmware) {
     EXPECT_TRUE(log.Has(ZemCam::Info, "Device #0:0 FWUpdate done"));
     EXPECT_EQ(log.Count("Device #0:0 open OK"), 2);
     EXPECT_EQ(log.Count("Device #0:0 close"), 2);
-    EXPECT_EQ(m_tree->DeviceVersion(), "1.1.0");
+    EXPECT_EQ(m_tree->FeatureText(0, "DeviceVersion"), "1.1.0");
 }
 
 TEST_F(Update, RunsWithoutACallback) {
     Start();
     EXPECT_EQ(Exec(m_files.One("update.guf"), nullptr), ZemCam::OK);
-    EXPECT_EQ(m_tree->DeviceVersion(), "1.1.0");
+    EXPECT_EQ(m_tree->FeatureText(0, "DeviceVersion"), "1.1.0");
 }
 
 TEST_F(Update, IsRefusedWithoutAnOpenInterface) {
@@ -117,7 +116,7 @@ TEST_F(Update, ADeviceThatCannotBeOpenedIsNotUpdated) {
     EXPECT_EQ(recorder.reports[0].type, ZemCam::Failure);
     EXPECT_EQ(recorder.reports[0].text, "Failed to open device -- StillOpened");
     held.reset();
-    EXPECT_EQ(m_tree->DeviceVersion(), kOldVersion);
+    EXPECT_EQ(m_tree->FeatureText(0, "DeviceVersion"), kOldVersion);
 }
 
 TEST_F(Update, AFileThatNoLongerHoldsTheRecordIsNotApplied) {
@@ -146,7 +145,7 @@ TEST_F(Update, AFileThatNoLongerHoldsTheRecordIsNotApplied) {
     }
     EXPECT_EQ(m_sim.Counters().opens, 0u);
     EXPECT_EQ(log.Count("FWUpdater exec fail -- GUF file changed?"), 2);
-    EXPECT_EQ(m_tree->DeviceVersion(), kOldVersion);
+    EXPECT_EQ(m_tree->FeatureText(0, "DeviceVersion"), kOldVersion);
 }
 
 TEST_F(Update, AFileReplacedAfterReadingIsNotApplied) {
@@ -171,7 +170,7 @@ TEST_F(Update, AFileReplacedAfterReadingIsNotApplied) {
               "The update file changed after it was read; the device was not updated");
     EXPECT_EQ(m_sim.Counters().opens, 0u);
     EXPECT_EQ(log.Count("FWUpdater exec fail -- GUF file changed since its record was read"), 1);
-    EXPECT_EQ(m_tree->DeviceVersion(), kOldVersion);
+    EXPECT_EQ(m_tree->FeatureText(0, "DeviceVersion"), kOldVersion);
 
     // The same file read again applies as usual.
     FWUpdaterList again(path.c_str(), nullptr);
@@ -245,7 +244,7 @@ TEST_F(Update, FaultsEndInFailureWithWholeFirmware) {
         SCOPED_TRACE(c.name);
         Start();
         const std::string path = m_files.One("case.guf", c.plan);
-        ASSERT_EQ(m_sim.SetDeviceFaults(c.faults), 0);
+        ASSERT_EQ(m_sim.SetDeviceFaults(0, 0, c.faults.c_str()), 0);
         Recorder recorder;
         EXPECT_EQ(Exec(path, &recorder), c.result);
         ASSERT_FALSE(recorder.reports.empty());
@@ -259,12 +258,12 @@ TEST_F(Update, FaultsEndInFailureWithWholeFirmware) {
             EXPECT_LT(partial.back().second, 100);
         }
 
-        ASSERT_EQ(m_sim.SetDeviceFaults("{}"), 0);
+        ASSERT_EQ(m_sim.SetDeviceFaults(0, 0, "{}"), 0);
         // A camera away for good comes back once its fault is cleared.
         ZemCam::SetLogLevel(ZemCam::None);
         std::string version;
         for (int attempt = 0; attempt < 50 && version.empty(); ++attempt) {
-            version = m_tree->DeviceVersion();
+            version = m_tree->FeatureText(0, "DeviceVersion");
             if (version.empty()) {
                 usleep(20000);
             }

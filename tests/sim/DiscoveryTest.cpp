@@ -9,8 +9,8 @@ namespace simtest {
 namespace {
 
 TEST(SimLifecycle, CallsBeforeInitAndDoubleInitAreRefused) {
-    Producer p(ZEMSIM_CTI);
-    ASSERT_NE(p.library, nullptr);
+    Producer p;
+    ASSERT_TRUE(p.Loaded());
     TL_HANDLE tl = nullptr;
     size_t size = 0;
     EXPECT_EQ(p.TLOpen(&tl), GC_ERR_NOT_INITIALIZED);

@@ -361,7 +361,7 @@ TEST_F(SimFault, EachFaultGivesThePromisedError) {
 
 TEST_F(SimFault, ModuleOpeningFaultsFromTheScenario) {
     Stop();
-    Producer prod(ZEMSIM_CTI);
+    Producer prod;
     ASSERT_EQ(prod.SetScenario(R"({"faults":{"initLib":"IO"},"interfaces":[]})", nullptr),
               GC_ERR_SUCCESS);
     EXPECT_EQ(prod.GCInitLib(), GC_ERR_IO);
@@ -376,8 +376,8 @@ TEST_F(SimFault, ModuleOpeningFaultsFromTheScenario) {
 }
 
 TEST(SimPartialProducer, ExportsOnlySomeEntryPoints) {
-    Producer prod(ZEMSIM_PARTIAL_CTI);
-    ASSERT_NE(prod.library, nullptr);
+    Producer prod(zemtest::SimPartialPath());
+    ASSERT_TRUE(prod.Loaded());
     EXPECT_NE(prod.GCInitLib, nullptr);
     EXPECT_NE(prod.IFOpenDevice, nullptr);
     EXPECT_EQ(prod.GCGetPortURLInfo, nullptr);

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 namespace simtest {
@@ -175,10 +174,12 @@ TEST_F(SimFirmware, UploadResetAndReturnWithTheNewVersion) {
 
 TEST_F(SimFirmware, InvalidImagesAreRefusedAndTheFirmwareStays) {
     auto image = Image("ZC-2040M", "9.9.9");
+    ASSERT_GT(image.size(), 100u); // room for each damage below
     auto badMagic = image;
     badMagic[0] ^= 0xFF;
     auto badChecksum = image;
-    badChecksum.back() ^= 0x01;
+    badChecksum.pop_back(); // the checksum's last byte, flipped
+    badChecksum.push_back(image.back() ^ 0x01);
     auto truncated = image;
     truncated.resize(image.size() - 100);
     const std::vector<uint8_t> cases[] = {
@@ -226,11 +227,8 @@ TEST_F(SimFirmware, ResetWithoutImageRestartsWithPowerOnValues) {
 }
 
 TEST_F(SimFirmware, StateDirectoryKeepsFirmwareAndUserIdAcrossRestarts) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zemsim-state-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     Stop();
-    ASSERT_EQ(setenv("ZEMSIM_STATE", (dir / "made" / "on demand").c_str(), 1), 0);
+    const zemtest::SimStateFolder state("made/on demand");
     Start(R"({"interfaces":[{"id":"A","devices":[{"id":"A0","model":"M1",
               "resetDowntimeMs": 20, "fileBufferLength": 256}]}]})");
     PORT_HANDLE port = Port(OpenDevice(0, 0));
@@ -246,20 +244,15 @@ TEST_F(SimFirmware, StateDirectoryKeepsFirmwareAndUserIdAcrossRestarts) {
     IF_HANDLE h = OpenInterface(0);
     EXPECT_EQ(DeviceInfoText(h, "A0", DEVICE_INFO_VERSION), "3.0.0");
     EXPECT_EQ(DeviceInfoText(h, "A0", DEVICE_INFO_USER_DEFINED_NAME), "kept");
-    unsetenv("ZEMSIM_STATE");
-    std::filesystem::remove_all(dir);
 }
 
 // Two producers share a state directory as two processes would: a camera open in one
 // is busy for the other, which cannot open it until it is closed.
 TEST_F(SimFirmware, CameraOpenInAnotherProcessIsBusy) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zemsim-busy-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     Stop();
-    ASSERT_EQ(setenv("ZEMSIM_STATE", dir.c_str(), 1), 0);
+    const zemtest::SimStateFolder state;
     Start(nullptr);
-    Producer other(ZEMSIM_PARTIAL_CTI); // its own copy of the simulation
+    Producer other(zemtest::SimPartialPath()); // its own copy of the simulation
     ASSERT_EQ(other.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE otherTl = nullptr;
     IF_HANDLE otherIf = nullptr;
@@ -283,8 +276,6 @@ TEST_F(SimFirmware, CameraOpenInAnotherProcessIsBusy) {
     EXPECT_EQ(other.IFOpenDevice(otherIf, "CXP0-Dev0", DEVICE_ACCESS_EXCLUSIVE, &otherDev),
               GC_ERR_SUCCESS);
     EXPECT_EQ(other.GCCloseLib(), GC_ERR_SUCCESS);
-    unsetenv("ZEMSIM_STATE");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

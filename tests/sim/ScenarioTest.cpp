@@ -75,7 +75,7 @@ TEST_F(SimScenario, BadScenarioFailsInitialisationWithAReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Write("bad.json", c.text);
-        Producer prod(ZEMSIM_CTI);
+        Producer prod;
         ASSERT_EQ(prod.SetScenario(nullptr, nullptr), GC_ERR_SUCCESS);
         EXPECT_NE(prod.GCInitLib(), GC_ERR_SUCCESS);
         GC_ERROR code = 0;

@@ -4,30 +4,10 @@
 
 namespace simtest {
 
-Producer::Producer(const char* path) {
-    library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return;
-#define ZEM_BIND(name) name = reinterpret_cast<P##name>(dlsym(library, #name));
+Producer::Producer(const std::string& path) : zemtest::SimProducer(path) {
+#define ZEM_BIND(name) name = Symbol<P##name>(#name);
     ZEM_GENTL_ENTRY_POINTS(ZEM_BIND)
 #undef ZEM_BIND
-#define ZEM_BIND_CONTROL(name)                                                                     \
-    name = reinterpret_cast<PZemSim_##name>(dlsym(library, "ZemSim_" #name));
-    ZEM_BIND_CONTROL(SetScenario)
-    ZEM_BIND_CONTROL(SetSystemFaults)
-    ZEM_BIND_CONTROL(SetInterfaceFaults)
-    ZEM_BIND_CONTROL(SetDeviceFaults)
-    ZEM_BIND_CONTROL(SetLinkTiming)
-    ZEM_BIND_CONTROL(SetResetDowntime)
-    ZEM_BIND_CONTROL(GetCounters)
-    ZEM_BIND_CONTROL(ResetCounters)
-    ZEM_BIND_CONTROL(IsDeviceUp)
-#undef ZEM_BIND_CONTROL
-}
-
-Producer::~Producer() {
-    if (library != nullptr)
-        dlclose(library);
 }
 
 GC_ERROR QueryBytes(const std::function<GC_ERROR(INFO_DATATYPE*, void*, size_t*)>& fn,
@@ -62,8 +42,8 @@ GC_ERROR QueryText(const std::function<GC_ERROR(INFO_DATATYPE*, void*, size_t*)>
 }
 
 void SimTest::Start(const char* scenarioJson) {
-    p = std::make_unique<Producer>(ZEMSIM_CTI);
-    ASSERT_NE(p->library, nullptr) << dlerror();
+    p = std::make_unique<Producer>();
+    ASSERT_TRUE(p->Loaded()) << dlerror();
     ASSERT_EQ(p->SetScenario(scenarioJson, nullptr), GC_ERR_SUCCESS);
     ASSERT_EQ(p->GCInitLib(), GC_ERR_SUCCESS);
     ASSERT_EQ(p->TLOpen(&tl), GC_ERR_SUCCESS);
@@ -75,9 +55,8 @@ void SimTest::Start(const char* scenarioJson) {
 }
 
 void SimTest::Stop() {
-    if (p && p->library != nullptr) {
-        p->GCCloseLib(); // closes every module still open
-        p->SetScenario(nullptr, nullptr);
+    if (p && p->Loaded()) {
+        p->GCCloseLib(); // closes every module still open; the scenario goes with `p`
     }
     tl = nullptr;
     ifs.clear();

@@ -1,10 +1,10 @@
-// Test access to the simulated producer: loads the .cti with dlopen, binds every GenTL
-// entry point and the ZemSim_ controls by name, and offers the two-step queries and
-// the module walk that every test needs.
+// Test access to the simulated producer's raw GenTL functions: the test rig's producer
+// (dlopen, the ZemSim_ controls) with every GenTL entry point bound by name, the two-step
+// queries and the module walk that every test needs.
 #pragma once
 
 #include "ZemGenTL/ZemGenTL.h"
-#include "ZemSim/ZemSimControl.h"
+#include "sim_producer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +17,13 @@ namespace simtest {
 
 using namespace GenTL;
 
-// The 64 entry points (null when the producer does not export one) and the controls.
-struct Producer {
+// The producer with its controls and the 64 entry points (null when it does not export one).
+struct Producer : zemtest::SimProducer {
 #define ZEM_SLOT(name) P##name name = nullptr;
     ZEM_GENTL_ENTRY_POINTS(ZEM_SLOT)
 #undef ZEM_SLOT
-    PZemSim_SetScenario SetScenario = nullptr;
-    PZemSim_SetSystemFaults SetSystemFaults = nullptr;
-    PZemSim_SetInterfaceFaults SetInterfaceFaults = nullptr;
-    PZemSim_SetDeviceFaults SetDeviceFaults = nullptr;
-    PZemSim_SetLinkTiming SetLinkTiming = nullptr;
-    PZemSim_SetResetDowntime SetResetDowntime = nullptr;
-    PZemSim_GetCounters GetCounters = nullptr;
-    PZemSim_ResetCounters ResetCounters = nullptr;
-    PZemSim_IsDeviceUp IsDeviceUp = nullptr;
 
-    explicit Producer(const char* path);
-    ~Producer();
-    Producer(const Producer&) = delete;
-    Producer& operator=(const Producer&) = delete;
-
-    void* library = nullptr;
+    explicit Producer(const std::string& path = zemtest::SimPath());
 };
 
 // Two-step queries; the result code of the failing step, or 0 with the value.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "process.h"
+#include "sim_producer.h"
 #include "tempdir.h"
 
 namespace {
@@ -23,7 +24,7 @@ class DeviceTree : public ::testing::TestWithParam<TreeCase> {};
 TEST_P(DeviceTree, ListingMatchesByteForByte) {
     zemtest::TempDir home;
     zemtest::ProcessOptions options;
-    options.setEnv["ZEMCAM_CTI"] = zemtest::BuildDir() + "/sim/zemsim.cti";
+    options.setEnv["ZEMCAM_CTI"] = zemtest::SimPath();
     options.setEnv["HOME"] = home.Path();
     options.unsetEnv = {"ZEMSIM_STATE", "ZEMSIM_SCENARIO"};
     if (GetParam().scenario) {
@@ -59,7 +60,7 @@ TEST(DeviceTreeProgram, ProducerThatCannotBeLoadedOrListed) {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, "Error: '" + notLibrary + "' open fail, result=InvalidFile\n");
 
-    const std::string cti = zemtest::BuildDir() + "/sim/zemsim.cti";
+    const std::string cti = zemtest::SimPath();
     options.setEnv["ZEMSIM_SCENARIO"] = failing;
     options.setEnv["ZEMCAM_CTI"] = cti;
     r = zemtest::RunProcess({zemflash, "-l", "-t", ""}, options); // empty value: the variable

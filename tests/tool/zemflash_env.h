@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "process.h"
+#include "sim_producer.h"
 #include "tempdir.h"
 
 namespace zemtest {
@@ -14,7 +15,7 @@ class ZemflashEnv {
 public:
     ZemflashEnv() {
         options.directory = BuildDir();
-        options.setEnv["ZEMCAM_CTI"] = BuildDir() + "/sim/zemsim.cti";
+        options.setEnv["ZEMCAM_CTI"] = SimPath();
         options.setEnv["HOME"] = home.Path();
         options.setEnv["ZEMSIM_STATE"] = home.File("state");
         options.unsetEnv = {"ZEMSIM_SCENARIO", "ZEMCAM_LOG4CPP_CONFIG"};

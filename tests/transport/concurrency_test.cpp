@@ -40,13 +40,8 @@ void together(A a, B b) {
     second.join();
 }
 
-class TransportConcurrency : public ::testing::Test {
+class TransportConcurrency : public SimTransportTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(sim.get(), nullptr) << dlerror();
-        ASSERT_EQ(sim.SetScenario(nullptr), 0);
-    }
-    void TearDown() override { sim.SetScenario(nullptr); }
 
     std::unique_ptr<Transport> OpenTransport() {
         Result result = UnknownError;
@@ -63,7 +58,6 @@ protected:
         return iface;
     }
 
-    SimControl sim;
 };
 
 TEST_F(TransportConcurrency, TransportAndInterfaceCloseTogether) {

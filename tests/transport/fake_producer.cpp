@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ZemGenTL/ZemGenTL.h"
+#include "gentl_text.h"
 
 using namespace GenTL;
 
@@ -34,21 +35,13 @@ int32_t enter(const char* name) {
     return it == g_failures.end() ? 0 : it->second;
 }
 
-int32_t copyString(const char* value, char* buffer, size_t* size) {
-    if (!size) {
-        return GC_ERR_INVALID_PARAMETER;
+// A list update also notes the time-out it was given.
+int32_t enterListUpdate(const char* name, uint64_t timeout) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_lastTimeout = timeout;
     }
-    const size_t needed = std::strlen(value) + 1;
-    if (!buffer) {
-        *size = needed;
-        return GC_ERR_SUCCESS;
-    }
-    if (*size < needed) {
-        return GC_ERR_BUFFER_TOO_SMALL;
-    }
-    std::memcpy(buffer, value, needed);
-    *size = needed;
-    return GC_ERR_SUCCESS;
+    return enter(name);
 }
 
 } // namespace
@@ -112,7 +105,7 @@ FAKE_API GC_ERROR TLGetInterfaceID(TL_HANDLE, uint32_t iIndex, char* sID, size_t
     if (iIndex > 1) {
         return GC_ERR_INVALID_INDEX;
     }
-    return copyString(iIndex == 0 ? "IF0" : "IF1", sID, piSize);
+    return zemtest::CopyGenTLText(iIndex == 0 ? "IF0" : "IF1", sID, piSize);
 }
 
 FAKE_API GC_ERROR TLOpenInterface(TL_HANDLE, const char* sIfaceID, IF_HANDLE* phIface) {
@@ -124,11 +117,7 @@ FAKE_API GC_ERROR TLOpenInterface(TL_HANDLE, const char* sIfaceID, IF_HANDLE* ph
 }
 
 FAKE_API GC_ERROR TLUpdateInterfaceList(TL_HANDLE, bool8_t* pbChanged, uint64_t iTimeout) {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_lastTimeout = iTimeout;
-    }
-    if (int32_t err = enter("TLUpdateInterfaceList")) {
+    if (int32_t err = enterListUpdate("TLUpdateInterfaceList", iTimeout)) {
         return err;
     }
     *pbChanged = false;
@@ -140,11 +129,7 @@ FAKE_API GC_ERROR IFClose(IF_HANDLE) {
 }
 
 FAKE_API GC_ERROR IFUpdateDeviceList(IF_HANDLE, bool8_t* pbChanged, uint64_t iTimeout) {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_lastTimeout = iTimeout;
-    }
-    if (int32_t err = enter("IFUpdateDeviceList")) {
+    if (int32_t err = enterListUpdate("IFUpdateDeviceList", iTimeout)) {
         return err;
     }
     *pbChanged = false;

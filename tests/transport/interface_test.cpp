@@ -17,16 +17,8 @@ using namespace transport_test;
 namespace {
 
 // An open transport on the simulated producer with its interface list read.
-class TransportInterface : public ::testing::Test {
+class TransportInterface : public SimTransportTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(sim.get(), nullptr) << dlerror();
-        ASSERT_EQ(sim.SetScenario(nullptr), 0);
-    }
-    void TearDown() override {
-        transport.reset();
-        sim.SetScenario(nullptr);
-    }
     void Open(bool updateList = true) {
         transport.reset(); // one system module at a time
         Result result = UnknownError;
@@ -37,7 +29,6 @@ protected:
         }
     }
 
-    SimControl sim;
     std::unique_ptr<Transport> transport;
 };
 

@@ -1,5 +1,6 @@
 // The producer loader: binding by name with stubs, unloading, the two-step queries and
 // the error names.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -35,13 +36,13 @@ TEST(TransportLoader, FilesThatAreNoProducerLeaveEveryStubInPlace) {
 
 TEST(TransportLoader, BindsEveryExportedNameAndStubsTheRest) {
     for (const std::string& path : {PartialFakePath(), SimPath()}) {
-        ProducerHandle own(path);
-        ASSERT_NE(own.get(), nullptr) << path << ": " << dlerror();
+        ProducerLibrary own(path);
+        ASSERT_TRUE(own.Loaded()) << path << ": " << dlerror();
         TLProducer producer(path.c_str());
         ASSERT_TRUE(producer.IsOpened()) << path;
         int bound = 0;
 #define CHECK_SLOT(name)                                                                           \
-    if (void* symbol = dlsym(own.get(), #name)) {                                                  \
+    if (void* symbol = dlsym(own.Handle(), #name)) {                                               \
         EXPECT_EQ(reinterpret_cast<void*>(producer.name), symbol) << #name;                        \
         ++bound;                                                                                   \
     } else {                                                                                       \
@@ -61,7 +62,7 @@ TEST(TransportLoader, BindsEveryExportedNameAndStubsTheRest) {
 
 TEST(TransportLoader, CloseRebindsTheStubsAndIsRepeatable) {
     FakeControl fake;
-    ASSERT_NE(fake.get(), nullptr);
+    ASSERT_TRUE(fake.Loaded());
     fake.Reset();
     TLProducer producer(FakePath().c_str());
     ASSERT_TRUE(producer.IsOpened());
@@ -77,13 +78,13 @@ TEST(TransportLoader, CloseRebindsTheStubsAndIsRepeatable) {
 }
 
 TEST(TransportLoader, NoSlotPointsIntoTheProducerAfterClose) {
-    ProducerHandle own(SimPath());
-    ASSERT_NE(own.get(), nullptr) << dlerror();
+    ProducerLibrary own(SimPath());
+    ASSERT_TRUE(own.Loaded()) << dlerror();
     TLProducer producer(SimPath().c_str());
     ASSERT_TRUE(producer.IsOpened());
     producer.Close();
 #define CHECK_SLOT(name)                                                                           \
-    EXPECT_NE(reinterpret_cast<void*>(producer.name), dlsym(own.get(), #name)) << #name;           \
+    EXPECT_NE(reinterpret_cast<void*>(producer.name), dlsym(own.Handle(), #name)) << #name;        \
     EXPECT_NE(producer.name, nullptr) << #name;
     ZEM_GENTL_ENTRY_POINTS(CHECK_SLOT)
 #undef CHECK_SLOT

@@ -1,14 +1,10 @@
 #include "support.h"
 
-#include <sstream>
+#include <dlfcn.h>
 
 #include "process.h"
 
 namespace transport_test {
-
-std::string SimPath() {
-    return zemtest::BuildDir() + "/sim/zemsim.cti";
-}
 
 std::string FakePath() {
     return zemtest::BuildDir() + "/tests/transport/fake_producer.cti";
@@ -18,21 +14,12 @@ std::string PartialFakePath() {
     return zemtest::BuildDir() + "/tests/transport/fake_producer_partial.cti";
 }
 
-SimControl::SimControl() : ProducerHandle(SimPath()) {}
-
-int32_t SimControl::SetScenario(const char* json) const {
-    return Symbol<int32_t (*)(const char*, const char*)>("ZemSim_SetScenario")(json, nullptr);
+void SimTransportTest::SetUp() {
+    ASSERT_TRUE(sim.Loaded()) << dlerror();
+    ASSERT_EQ(sim.SetScenario(nullptr), 0);
 }
 
-int32_t SimControl::SetSystemFaults(const char* json) const {
-    return Symbol<int32_t (*)(const char*)>("ZemSim_SetSystemFaults")(json);
-}
-
-int32_t SimControl::SetInterfaceFaults(uint32_t ifIndex, const char* json) const {
-    return Symbol<int32_t (*)(uint32_t, const char*)>("ZemSim_SetInterfaceFaults")(ifIndex, json);
-}
-
-FakeControl::FakeControl(const std::string& path) : ProducerHandle(path) {}
+FakeControl::FakeControl(const std::string& path) : ProducerLibrary(path) {}
 
 int FakeControl::Count(const char* name) const {
     return Symbol<int (*)(const char*)>("FakeTL_Count")(name);

@@ -15,15 +15,9 @@ using namespace transport_test;
 
 namespace {
 
-class TransportSim : public ::testing::Test {
+class TransportSim : public SimTransportTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(sim.get(), nullptr) << dlerror();
-        ASSERT_EQ(sim.SetScenario(nullptr), 0);
-    }
-    void TearDown() override { sim.SetScenario(nullptr); }
 
-    SimControl sim;
     const std::string path = SimPath();
 };
 
@@ -131,7 +125,7 @@ TEST_F(TransportSim, OpenFailures) {
 
 TEST(TransportFake, ProducerWithoutTLOpenCallsCloseLibOnce) {
     FakeControl partial(PartialFakePath());
-    ASSERT_NE(partial.get(), nullptr);
+    ASSERT_TRUE(partial.Loaded());
     partial.Reset();
     Result result = OK;
     { Transport transport(PartialFakePath().c_str(), &result); }
@@ -142,7 +136,7 @@ TEST(TransportFake, ProducerWithoutTLOpenCallsCloseLibOnce) {
 
 TEST(TransportFake, GCInitLibFailingSkipsCloseLib) {
     FakeControl fake;
-    ASSERT_NE(fake.get(), nullptr);
+    ASSERT_TRUE(fake.Loaded());
     fake.Reset();
     fake.SetFail("GCInitLib", GenTL::GC_ERR_IO);
     Result result = OK;
@@ -154,7 +148,7 @@ TEST(TransportFake, GCInitLibFailingSkipsCloseLib) {
 
 TEST(TransportFake, TimeoutsAndRepeatedClosing) {
     FakeControl fake;
-    ASSERT_NE(fake.get(), nullptr);
+    ASSERT_TRUE(fake.Loaded());
     fake.Reset();
     Result result = UnknownError;
     auto* transport = new Transport(FakePath().c_str(), &result);
