@@ -51,8 +51,8 @@ void showRecord(ZemCam::FWUpdater* record, const std::vector<MatchedDevice>& mat
         const std::string recordVersion = record->GetInfo("Version");
         for (const MatchedDevice& m : matched) {
             std::string line = "        " + GetLocationStr(m.device) + " " +
-                               Visible(m.device->GetModelName()) + " Version: " +
-                               Visible(m.version);
+                               Visible(m.device->GetModelName()) +
+                               " Version: " + Visible(m.version);
             if (m.version == recordVersion) {
                 line += " (same version)";
             }

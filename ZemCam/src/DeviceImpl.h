@@ -15,6 +15,7 @@
 #include "ZemCam/Device.h"
 #include "ZemCam/Types.h"
 #include "lock.h"
+#include "xml_cache.h"
 
 namespace ZemCam {
 
@@ -100,8 +101,18 @@ private:
     void FailedOpenCleanUp();
     Result Transfer(bool write, long address, void* buffer, long size);
     // The description's bytes (zipped or plain XML) with their length, from the cache or
-    // read from the device; a failure code when it cannot be had.
-    Result LoadDescription(bool useXMLCache, std::vector<uint8_t>* description);
+    // read from the device; a failure code when it cannot be had. `cacheKey` receives the
+    // description's cache key, `fromCache` whether the bytes came from the cache.
+    Result LoadDescription(bool useXMLCache, std::vector<uint8_t>* description,
+                           Lib::XMLCacheKey* cacheKey, bool* fromCache);
+    // Whether a cached copy is the device's description: its first bytes as the device has
+    // them and, when the device reports one, its SHA1 hash (a row that fails it is removed).
+    bool ConfirmCached(const Lib::XMLCacheKey& key, const Lib::DescriptionLocation& where,
+                       const std::vector<uint8_t>& cached);
+    // Builds the node map; a cached description that does not load is removed from the cache
+    // and read from the device instead (`loaded` receives the outcome of that reading).
+    Result LoadCachedOrRead(std::vector<uint8_t>& description, bool fromCache,
+                            const Lib::XMLCacheKey& key, Result* loaded);
     Result LoadNodeMap(const std::vector<uint8_t>& description);
     void BuildFeatureList(Device* owner);
 

@@ -6,6 +6,8 @@
 #include <iomanip>
 #include <limits>
 
+#include <openssl/sha.h>
+
 #include "DeviceImpl.h"
 #include "log.h"
 #include "xml_cache.h"
@@ -19,6 +21,17 @@ constexpr int64_t kMaxDescriptionLength = 0x8000000;
 // A cache hit is confirmed by comparing this many leading bytes with the device's.
 constexpr int64_t kConfirmLength = 128;
 constexpr int32_t kUnknownVersion = std::numeric_limits<int32_t>::max();
+
+// Whether the producer reported a SHA1 hash of the description (all zero when it did not).
+bool HasHash(const uint8_t (&hash)[20]) {
+    return std::any_of(std::begin(hash), std::end(hash), [](uint8_t b) { return b != 0; });
+}
+
+bool Sha1Equals(const std::vector<uint8_t>& bytes, const uint8_t (&hash)[20]) {
+    uint8_t digest[SHA_DIGEST_LENGTH];
+    SHA1(bytes.data(), bytes.size(), digest);
+    return std::memcmp(digest, hash, sizeof digest) == 0;
+}
 
 // One 4-byte URL information value; the fallback when the producer cannot tell it.
 int32_t QueryVersion(Lib::TLProducer* producer, void* hPort, int32_t command) {
@@ -89,11 +102,16 @@ Result DeviceImpl::ScanFeatures(Device* owner, bool useXMLCache) {
     ReleaseFeatures();
     try {
         std::vector<uint8_t> description;
-        const Result loaded = LoadDescription(useXMLCache, &description);
+        Lib::XMLCacheKey key;
+        bool fromCache = false;
+        Result loaded = LoadDescription(useXMLCache, &description, &key, &fromCache);
         if (loaded != OK) {
             return loaded;
         }
-        const Result built = LoadNodeMap(description);
+        Result built = LoadCachedOrRead(description, fromCache, key, &loaded);
+        if (loaded != OK) {
+            return loaded;
+        }
         if (built != OK) {
             return built;
         }
@@ -109,7 +127,32 @@ Result DeviceImpl::ScanFeatures(Device* owner, bool useXMLCache) {
     return OK;
 }
 
-Result DeviceImpl::LoadDescription(bool useXMLCache, std::vector<uint8_t>* description) {
+bool DeviceImpl::ConfirmCached(const Lib::XMLCacheKey& key, const Lib::DescriptionLocation& where,
+                               const std::vector<uint8_t>& cached) {
+    // The key may match a description that changed without its version or hash changing (a
+    // producer that reports neither): the device confirms the beginning of the file.
+    const int64_t n = std::min(where.length, kConfirmLength);
+    uint8_t head[kConfirmLength] = {};
+    const bool readOK = Read(where.address, head, n) == OK;
+    if (!readOK || static_cast<int64_t>(cached.size()) < n ||
+        std::memcmp(head, cached.data(), static_cast<size_t>(n)) != 0) {
+        return false;
+    }
+    // A device that vouches for its file with a hash gets the whole copy checked: a row
+    // damaged or altered after its first bytes would otherwise be used (and an update would
+    // then write where the altered description says). Such a row is removed.
+    if (HasHash(key.hash) &&
+        (static_cast<int64_t>(cached.size()) != where.length || !Sha1Equals(cached, key.hash))) {
+        ZEM_DEVICE_LOG(Warning, " XML cache row does not match the device's SHA1 hash -- removed");
+        Lib::RemoveXMLCache(key);
+        return false;
+    }
+    return true;
+}
+
+Result DeviceImpl::LoadDescription(bool useXMLCache, std::vector<uint8_t>* description,
+                                   Lib::XMLCacheKey* cacheKey, bool* fromCache) {
+    *fromCache = false;
     GenTL::INFO_DATATYPE type = 0;
     size_t size = 0;
     int32_t err =
@@ -159,19 +202,15 @@ Result DeviceImpl::LoadDescription(bool useXMLCache, std::vector<uint8_t>* descr
     ZEM_DEVICE_LOG(Info, " URL Info Ver=" << key.ver_maj << ":" << key.ver_min << ":" << key.ver_sub
                                           << " SHA1Hash=" << HashWords{key.hash});
 
+    *cacheKey = key;
     if (useXMLCache) {
         int cachedSize = 0;
         std::vector<uint8_t> cached = Lib::FindXMLCache(key, &cachedSize);
         if (cachedSize > 0) {
-            // The key may match a description that changed without its version or hash
-            // changing (a producer that reports neither): the device confirms it.
-            const int64_t n = std::min(where.length, kConfirmLength);
-            uint8_t head[kConfirmLength] = {};
-            const bool readOK = Read(where.address, head, n) == OK;
-            if (readOK && static_cast<int64_t>(cached.size()) >= n &&
-                std::memcmp(head, cached.data(), static_cast<size_t>(n)) == 0) {
+            if (ConfirmCached(key, where, cached)) {
                 cached.resize(static_cast<size_t>(cachedSize));
                 *description = std::move(cached);
+                *fromCache = true;
                 return OK;
             }
             ZEM_DEVICE_LOG(Info, " XML chache HIT buf file is differ");
@@ -191,6 +230,33 @@ Result DeviceImpl::LoadDescription(bool useXMLCache, std::vector<uint8_t>* descr
     buffer.resize(static_cast<size_t>(where.length));
     *description = std::move(buffer);
     return OK;
+}
+
+Result DeviceImpl::LoadCachedOrRead(std::vector<uint8_t>& description, bool fromCache,
+                                    const Lib::XMLCacheKey& key, Result* loaded) {
+    *loaded = OK;
+    if (!fromCache) {
+        return LoadNodeMap(description);
+    }
+    // A cached row that does not load (damaged after its first bytes, for instance) would
+    // make every later open fail: it is removed and the description read from the device.
+    try {
+        const Result built = LoadNodeMap(description);
+        if (built == OK) {
+            return OK;
+        }
+    } catch (const GenICam::GenericException& e) {
+        ZEM_DEVICE_LOG(Warning, " XML cache row does not load: " << e.GetDescription());
+    }
+    ZEM_DEVICE_LOG(Warning, " XML cache row removed; reading the description from the device");
+    Lib::RemoveXMLCache(key);
+    bool again = false;
+    Lib::XMLCacheKey unused;
+    *loaded = LoadDescription(false, &description, &unused, &again);
+    if (*loaded != OK) {
+        return *loaded;
+    }
+    return LoadNodeMap(description);
 }
 
 Result DeviceImpl::LoadNodeMap(const std::vector<uint8_t>& description) {

@@ -70,9 +70,9 @@ void writeAll(int fd, const std::string& data) {
 // or a FIFO planted at the predictable name in a shared folder cannot redirect or block the
 // log; truncated only once it is known to be such a file.
 int openLogFile(const char* path, bool append) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                              (append ? O_APPEND : 0),
-                    0644);
+    int fd = ::open(
+        path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0),
+        0644);
     if (fd < 0) {
         return -1;
     }

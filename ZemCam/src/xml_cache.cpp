@@ -25,6 +25,8 @@ const char* const kCreateTable =
     "ver_maj, ver_min, ver_sub));";
 const char* const kSelect = "SELECT data FROM cache WHERE vendor=? AND model=? AND url=? AND "
                             "ver_maj=? AND ver_min=? AND ver_sub=? AND hash=?;";
+const char* const kDelete = "DELETE FROM cache WHERE vendor=? AND model=? AND url=? AND "
+                            "ver_maj=? AND ver_min=? AND ver_sub=? AND hash=?;";
 const char* const kReplace = "REPLACE INTO cache (vendor, model, url, ver_maj, ver_min, ver_sub, "
                              "hash, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
@@ -221,6 +223,36 @@ bool AddXMLCache(const XMLCacheKey& key, const void* data, int size) {
         ZEM_LOG(Info, "XML Cache REPLACE Error model=" << key.model << " size=" << size);
     }
     return stored;
+}
+
+bool RemoveXMLCache(const XMLCacheKey& key) {
+    ZEM_LOCK(g_Mutex);
+    if (!validKey(key)) {
+        return false;
+    }
+    initDirName(false);
+    const std::string path = databasePath();
+    Database database;
+    if (!usableDatabase(path, false) ||
+        sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        ZEM_LOG(Info, "XML Cache DB '" << path << "' open error for delete");
+        return false;
+    }
+    Statement remove;
+    if (sqlite3_prepare_v2(database.db, kDelete, -1, &remove.stmt, nullptr) != SQLITE_OK) {
+        ZEM_LOG(Info, "XML Cache DELETE Error model=" << key.model);
+        return false;
+    }
+    bindKey(remove.stmt, key);
+    int rc = sqlite3_step(remove.stmt);
+    const std::uint32_t start = Lib::GetMS();
+    while (rc == SQLITE_BUSY && Lib::GetMS() - start < static_cast<std::uint32_t>(kBusyLimitMs)) {
+        Lib::WaitMS(kBusyPauseMs);
+        rc = sqlite3_step(remove.stmt);
+    }
+    const bool removed = rc == SQLITE_DONE && remove.finalize() == SQLITE_OK;
+    ZEM_LOG(Info, "XML Cache DELETE " << (removed ? "OK" : "Error") << " model=" << key.model);
+    return removed;
 }
 
 } // namespace Lib

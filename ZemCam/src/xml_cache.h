@@ -31,6 +31,10 @@ std::vector<std::uint8_t> FindXMLCache(const XMLCacheKey& key, int* size);
 
 // Stores a description; false when it could not be stored (the reason is logged).
 bool AddXMLCache(const XMLCacheKey& key, const void* data, int size);
+// Deletes the row of `key`, when there is one: a cached description that proved wrong (it
+// does not match the device's hash, or it does not load) must not be found again. False when
+// the database could not be changed (the reason is logged).
+bool RemoveXMLCache(const XMLCacheKey& key);
 
 } // namespace Lib
 } // namespace ZemCam

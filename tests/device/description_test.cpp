@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -93,6 +94,27 @@ bool SpoilFirstBytes(const std::string& database) {
         nullptr, nullptr);
     sqlite3_close_v2(db);
     return rc == SQLITE_OK;
+}
+
+// Rewrites the description of the single cached row with `change`.
+bool RewriteRow(const std::string& database, const std::function<void(std::string&)>& change) {
+    const auto rows = Rows(database);
+    if (!rows || rows->size() != 1u) {
+        return false;
+    }
+    std::string data((*rows)[0].data.begin(), (*rows)[0].data.end());
+    change(data);
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    bool done =
+        sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "UPDATE cache SET data = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_bind_blob(stmt, 1, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return done;
 }
 
 class Description : public SimDeviceTest {
@@ -424,6 +446,61 @@ TEST_F(Description, CachedCopyNotConfirmed) {
     const auto replaced = Rows(cache.Database());
     ASSERT_TRUE(replaced && replaced->size() == 1u);
     EXPECT_EQ((*replaced)[0].data, (*original)[0].data);
+}
+
+// A cached row is only as good as its check: the device's SHA1 hash when it reports one,
+// and loading at all. A row that fails is removed and the description read from the device;
+// without a hash, a row altered beyond its first bytes cannot be told from the real one.
+TEST_F(Description, CachedRowsAreCheckedAgainstTheDevice) {
+    // Damage after the first 128 bytes, which the device confirms.
+    const auto garbage = [](std::string& d) { d.replace(200, 300, std::string(300, '\x7f')); };
+    // A register moved: the description still loads, and says something else.
+    const auto moved = [](std::string& d) {
+        const std::size_t at = d.find("<Address>0x", 200);
+        d[at + 11] = d[at + 11] == '1' ? '2' : '1';
+    };
+    struct Case {
+        const char* name;
+        const char* description;
+        std::function<void(std::string&)> change;
+        const char* warning; // "" when the row is kept
+    };
+    const Case cases[] = {
+        {"hash, damaged", R"({"format": "xml"})", garbage,
+         "Device #0:0 XML cache row does not match the device's SHA1 hash -- removed"},
+        {"hash, register moved", R"({"format": "xml"})", moved,
+         "Device #0:0 XML cache row does not match the device's SHA1 hash -- removed"},
+        {"no hash, damaged", R"({"format": "xml", "hashInfo": false})", garbage,
+         "Device #0:0 XML cache row removed; reading the description from the device"},
+        {"no hash, register moved", R"({"format": "xml", "hashInfo": false})", moved, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMLCacheFolder fresh;
+        const std::string scenario = OneCamera(std::string("\"description\": ") + c.description);
+        Result result = UnknownError;
+        OpenOnce(scenario, true, &result);
+        ASSERT_EQ(result, OK);
+        const auto original = Rows(fresh.Database());
+        ASSERT_TRUE(original && original->size() == 1u);
+        ASSERT_TRUE(RewriteRow(fresh.Database(), c.change));
+        const auto altered = Rows(fresh.Database());
+
+        LogCapture log(Debug);
+        int numFeatures = 0;
+        OpenOnce(scenario, true, &result, &numFeatures);
+        EXPECT_EQ(result, OK) << log.Text();
+        EXPECT_GT(numFeatures, 20);
+        const auto after = Rows(fresh.Database());
+        ASSERT_TRUE(after && after->size() == 1u);
+        if (*c.warning) {
+            EXPECT_TRUE(log.Has(Warning, c.warning)) << log.Text();
+            EXPECT_EQ((*after)[0].data, (*original)[0].data);
+        } else {
+            EXPECT_FALSE(log.Text().find("Warning") != std::string::npos) << log.Text();
+            EXPECT_EQ((*after)[0].data, (*altered)[0].data);
+        }
+    }
 }
 
 // A description that changed with its hash (same vendor, model, URL and version) is a

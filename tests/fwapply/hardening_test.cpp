@@ -36,10 +36,11 @@ std::string Upload(const std::string& payload, const std::string& deviceFile) {
 
 // One update of procedure "p" that fits the simulated camera.
 std::string Control(const std::string& steps) {
-    return UpdateControlXml("<Procedure Id=\"p\">" + steps +
-                      "</Procedure><Update ProcedureId=\"p\"><Info><Entry "
-                      "Key=\"Version\">9</Entry><Entry Key=\"Description\">d</Entry></Info>"
-                      "<Condition Feature=\"DeviceModelName\">^ZC-2040M$</Condition></Update>");
+    return UpdateControlXml(
+        "<Procedure Id=\"p\">" + steps +
+        "</Procedure><Update ProcedureId=\"p\"><Info><Entry "
+        "Key=\"Version\">9</Entry><Entry Key=\"Description\">d</Entry></Info>"
+        "<Condition Feature=\"DeviceModelName\">^ZC-2040M$</Condition></Update>");
 }
 
 struct ApplyCase {
@@ -203,7 +204,8 @@ TEST_F(ApplyHardeningTest, MatchingWorkIsBoundedPerFile) {
         body += update(R"(DeviceManufacturerInfo">^(?:(?:\w|\s)+)*\d$)");
     }
     body += update(R"(DeviceModelName">^ZC-2040M$)");
-    const auto records = ReadUpdateRecords(WriteUpdateFile(dir, "costly.guf", UpdateControlXml(body), {}));
+    const auto records =
+        ReadUpdateRecords(WriteUpdateFile(dir, "costly.guf", UpdateControlXml(body), {}));
     ASSERT_EQ(records.size(), 301u);
     {
         ZemCam::Result result = ZemCam::UnknownError;

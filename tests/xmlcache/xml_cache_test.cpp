@@ -152,8 +152,9 @@ TEST_F(XMLCache, BrokenDatabasesAndDirectoriesAreMissesAndFailedStores) {
     ASSERT_EQ(mkfifo(dir.File("odd/xmlcache.db").c_str(), 0600), 0);
     EXPECT_TRUE(Lib::FindXMLCache(key(), nullptr).empty());
     EXPECT_FALSE(Lib::AddXMLCache(key(), data, 3));
-    EXPECT_NE(log().find("\"XML Cache DB '" + dir.File("odd/xmlcache.db") + "' open error for write\""),
-              std::string::npos);
+    EXPECT_NE(
+        log().find("\"XML Cache DB '" + dir.File("odd/xmlcache.db") + "' open error for write\""),
+        std::string::npos);
 
     // No HOME and no directory: nothing is stored and lookups miss.
     unsetenv("HOME");
