@@ -149,7 +149,7 @@ void DeviceImpl::FailedOpenCleanUp() {
     ReleaseFeatures();
     m_hPort = nullptr;
     if (void* hDevice = m_hDevice.exchange(nullptr)) {
-        m_producer->DevClose(hDevice);
+        CloseHandle(hDevice);
     }
 }
 
@@ -161,13 +161,22 @@ void DeviceImpl::Close() {
     }
     ZEM_DEVICE_LOG(Info, " close");
     ReleaseFeatures();
-    m_producer->DevClose(hDevice);
+    CloseHandle(hDevice);
     m_hPort = nullptr;
     m_hDevice.store(nullptr);
     // Unregistered only after the last producer call: the interface closes, and the
     // transport unloads the producer, once no device is registered.
     if (m_parent.exchange(nullptr)) {
         m_registry->Set(m_index, nullptr, nullptr);
+    }
+}
+
+void DeviceImpl::CloseHandle(void* hDevice) {
+    // A producer that cannot close a device may keep it open (and busy for others) after
+    // we let it go: worth a line even though there is nothing more to do.
+    const int32_t err = m_producer->DevClose(hDevice);
+    if (err != GenTL::GC_ERR_SUCCESS) {
+        ZEM_DEVICE_LOG(Warning, " close fail -- " << Lib::GCErrorName(err));
     }
 }
 

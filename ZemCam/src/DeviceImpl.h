@@ -99,6 +99,8 @@ public:
 private:
     Result OpenLocked(Device* owner, Interface* parent, bool useXMLCache);
     void FailedOpenCleanUp();
+    // DevClose, with a failure logged.
+    void CloseHandle(void* hDevice);
     Result Transfer(bool write, long address, void* buffer, long size);
     // The description's bytes (zipped or plain XML) with their length, from the cache or
     // read from the device; a failure code when it cannot be had. `cacheKey` receives the

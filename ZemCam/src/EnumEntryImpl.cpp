@@ -1,6 +1,7 @@
 #include "EnumEntryImpl.h"
 
 #include "DeviceImpl.h"
+#include "log.h"
 
 namespace ZemCam {
 
@@ -15,7 +16,8 @@ EnumEntryImpl::EnumEntryImpl(Device* owner, int index, GenApi::INode* node)
         if (m_node) {
             m_displayName = m_node->GetDisplayName().c_str();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ZEM_LOG(Debug, "Enum entry #" << m_index << " name unreadable -- " << e.what());
     }
 }
 
@@ -26,7 +28,8 @@ AccessMode EnumEntryImpl::GetAccessMode() {
     ZEM_LOCK(m_owner->GetImpl()->Mutex());
     try {
         return static_cast<AccessMode>(m_node->GetAccessMode());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ZEM_LOG(Debug, "Enum entry " << m_name << " access mode unreadable -- " << e.what());
         return NI;
     }
 }
@@ -48,7 +51,8 @@ Result EnumEntryImpl::GetValue(long* v) {
             *v = value;
         }
         return OK;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ZEM_LOG(Debug, "Enum entry " << m_name << " value unreadable -- " << e.what());
         return AccessError;
     }
 }

@@ -11,6 +11,7 @@
 #include "UpdateFileTrust.h"
 #include "ZemCam/Device.h"
 #include "lock.h"
+#include "log.h"
 
 namespace ZemCam {
 namespace {
@@ -136,6 +137,10 @@ bool FWUpdaterImpl::CheckTargetDevice(Device* device, Result* result) const {
             try {
                 GenApi::CFirmwareUpdater updater;
                 fits = updater.FirmwareUpdateMatchesDevice(nodeMap, m_record);
+            } catch (const std::exception& e) {
+                ZEM_LOG(Debug, "FWUpdater target check fail -- " << e.what());
+                fits = false;
+                outcome = AccessError;
             } catch (...) {
                 fits = false;
                 outcome = AccessError;

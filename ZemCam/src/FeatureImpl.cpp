@@ -70,7 +70,8 @@ FeatureImpl::FeatureImpl(Device* owner, int index, NodeType type, GenApi::INode*
             m_name = node->GetName(false).c_str();
             m_displayName = node->GetDisplayName().c_str();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ZEM_LOG(Debug, "Feature #" << m_index << " names unreadable -- " << e.what());
     }
     if (type == NodeType::Enumeration) {
         ScanEnumEntries(owner);
@@ -118,7 +119,8 @@ Result FeatureImpl::Locked(Access&& access) const {
     try {
         access();
         return OK;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ZEM_LOG(Debug, "Feature " << m_name << " access fail -- " << e.what());
         return AccessError;
     }
 }

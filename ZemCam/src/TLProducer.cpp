@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "log.h"
+
 namespace ZemCam {
 namespace Lib {
 
@@ -103,7 +105,7 @@ constexpr int32_t typeB() {
 }
 
 template <typename T>
-int32_t getInfoNumber(TLProducer::InfoFn fn, void* handle, int32_t cmd, T* out) {
+int32_t getInfoNumber(const TLProducer::InfoFn& fn, void* handle, int32_t cmd, T* out) {
     if (!fn || !handle || !out) {
         if (out) {
             *out = 0;
@@ -117,8 +119,8 @@ int32_t getInfoNumber(TLProducer::InfoFn fn, void* handle, int32_t cmd, T* out) 
 }
 
 template <typename T>
-int32_t getChildInfoNumber(TLProducer::ChildInfoFn fn, void* handle, const std::string& childID,
-                           int32_t cmd, T* out) {
+int32_t getChildInfoNumber(const TLProducer::ChildInfoFn& fn, void* handle,
+                           const std::string& childID, int32_t cmd, T* out) {
     if (!fn || !handle || !out) {
         if (out) {
             *out = 0;
@@ -147,9 +149,12 @@ TLProducer::TLProducer(const char* path) : m_library(new Library) {
     if (!m_library->handle) {
         return;
     }
+// GCGetLastError itself is bound without an owner: asking for the reason of its own failure
+// would recurse.
 #define ZEM_TLPRODUCER_BIND(name)                                                                  \
     if (void* symbol = dlsym(m_library->handle, #name)) {                                          \
-        name = reinterpret_cast<GenTL::P##name>(symbol);                                           \
+        name.Bind(reinterpret_cast<GenTL::P##name>(symbol), #name,                                 \
+                  std::string(#name) == "GCGetLastError" ? nullptr : this);                        \
     }
     ZEM_GENTL_ENTRY_POINTS(ZEM_TLPRODUCER_BIND)
 #undef ZEM_TLPRODUCER_BIND
@@ -174,12 +179,12 @@ void TLProducer::Close() {
 }
 
 void TLProducer::BindStubs() {
-#define ZEM_TLPRODUCER_UNBIND(name) name = dmy_##name;
+#define ZEM_TLPRODUCER_UNBIND(name) name.Bind(dmy_##name, #name, nullptr);
     ZEM_GENTL_ENTRY_POINTS(ZEM_TLPRODUCER_UNBIND)
 #undef ZEM_TLPRODUCER_UNBIND
 }
 
-int32_t TLProducer::GetInfo(InfoFn fn, void* handle, int32_t cmd, std::string* out) {
+int32_t TLProducer::GetInfo(const InfoFn& fn, void* handle, int32_t cmd, std::string* out) {
     if (!fn || !handle || !out) {
         if (out) {
             out->clear();
@@ -192,19 +197,19 @@ int32_t TLProducer::GetInfo(InfoFn fn, void* handle, int32_t cmd, std::string* o
     return queryString(query, out, kInfoString);
 }
 
-int32_t TLProducer::GetInfo(InfoFn fn, void* handle, int32_t cmd, int32_t* out) {
+int32_t TLProducer::GetInfo(const InfoFn& fn, void* handle, int32_t cmd, int32_t* out) {
     return getInfoNumber(fn, handle, cmd, out);
 }
 
-int32_t TLProducer::GetInfo(InfoFn fn, void* handle, int32_t cmd, uint32_t* out) {
+int32_t TLProducer::GetInfo(const InfoFn& fn, void* handle, int32_t cmd, uint32_t* out) {
     return getInfoNumber(fn, handle, cmd, out);
 }
 
-int32_t TLProducer::GetInfo(InfoFn fn, void* handle, int32_t cmd, uint64_t* out) {
+int32_t TLProducer::GetInfo(const InfoFn& fn, void* handle, int32_t cmd, uint64_t* out) {
     return getInfoNumber(fn, handle, cmd, out);
 }
 
-int32_t TLProducer::GetChildID(ChildIdFn fn, void* handle, int index, std::string* out) {
+int32_t TLProducer::GetChildID(const ChildIdFn& fn, void* handle, int index, std::string* out) {
     if (!fn || !handle || !out || index < 0) {
         if (out) {
             out->clear();
@@ -218,7 +223,7 @@ int32_t TLProducer::GetChildID(ChildIdFn fn, void* handle, int index, std::strin
     return queryString(query, out, kChildId);
 }
 
-int32_t TLProducer::GetChildInfo(ChildInfoFn fn, void* handle, const std::string& childID,
+int32_t TLProducer::GetChildInfo(const ChildInfoFn& fn, void* handle, const std::string& childID,
                                  int32_t cmd, std::string* out) {
     if (!fn || !handle || !out) {
         if (out) {
@@ -232,19 +237,34 @@ int32_t TLProducer::GetChildInfo(ChildInfoFn fn, void* handle, const std::string
     return queryString(query, out, kWholeString);
 }
 
-int32_t TLProducer::GetChildInfo(ChildInfoFn fn, void* handle, const std::string& childID,
+int32_t TLProducer::GetChildInfo(const ChildInfoFn& fn, void* handle, const std::string& childID,
                                  int32_t cmd, int32_t* out) {
     return getChildInfoNumber(fn, handle, childID, cmd, out);
 }
 
-int32_t TLProducer::GetChildInfo(ChildInfoFn fn, void* handle, const std::string& childID,
+int32_t TLProducer::GetChildInfo(const ChildInfoFn& fn, void* handle, const std::string& childID,
                                  int32_t cmd, uint32_t* out) {
     return getChildInfoNumber(fn, handle, childID, cmd, out);
 }
 
-int32_t TLProducer::GetChildInfo(ChildInfoFn fn, void* handle, const std::string& childID,
+int32_t TLProducer::GetChildInfo(const ChildInfoFn& fn, void* handle, const std::string& childID,
                                  int32_t cmd, uint64_t* out) {
     return getChildInfoNumber(fn, handle, childID, cmd, out);
+}
+
+void ReportFailedCall(const TLProducer& producer, const char* name, int32_t err) {
+    // One call with a buffer of our own: some producers do not answer the size query, and
+    // the call must clear the error whether or not the text is logged.
+    GenTL::GC_ERROR code = GenTL::GC_ERR_SUCCESS;
+    char text[1024] = {};
+    size_t size = sizeof text;
+    const int32_t asked = producer.GCGetLastError(&code, text, &size);
+    text[sizeof text - 1] = '\0';
+    if (asked == GenTL::GC_ERR_SUCCESS && text[0] != '\0') {
+        ZEM_LOG(Debug, "GenTL " << name << " failed: " << GCErrorName(err) << " -- " << text);
+    } else {
+        ZEM_LOG(Debug, "GenTL " << name << " failed: " << GCErrorName(err));
+    }
 }
 
 const char* GCErrorName(int code) {

@@ -386,14 +386,14 @@ void UpdateContext::OnFirmwareUpdateEnd() {
 
 void UpdateContext::OnFirmwareUpdateError(const GenICam_3_2::GenericException& e) {
     const char* description = e.GetDescription();
-    ZEM_UPDATE_LOG(Error, " FWUpdate error reason=" << description);
-    if (m_status != OK) {
-        return;
+    const bool described = description != nullptr && *description != '\0';
+    // A failure recorded before (a device that cannot be opened, reset or found again)
+    // stands. Its notice carries no text of its own: the log gets the caller's reason.
+    if (m_status == OK) {
+        m_status = IOError;
+        m_errorText = described ? description : "Failed to update with unknwon error";
     }
-    m_status = IOError;
-    m_errorText = (description != nullptr && *description != '\0')
-                      ? description
-                      : "Failed to update with unknwon error";
+    ZEM_UPDATE_LOG(Error, " FWUpdate error reason=" << (described ? description : m_errorText));
 }
 
 #undef ZEM_UPDATE_LOG

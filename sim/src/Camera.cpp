@@ -75,7 +75,7 @@ void Camera::reset() {
                                             staged->descriptionSubMinor};
         store_.save(config_.id, identity_);
     }
-    liveSession_ = 0;
+    liveSessions_.clear();
     down_ = true;
     upAt_ = Clock::now() + std::chrono::milliseconds(downtimeMs_);
 }
@@ -90,7 +90,7 @@ Camera::Snapshot Camera::snapshot() {
         return s;
     }
     s.identity = identity_;
-    if (openSession_ == 0)
+    if (openSessions_.empty())
         s.accessStatus = processLock_.heldElsewhere() ? DEVICE_ACCESS_STATUS_BUSY
                                                       : DEVICE_ACCESS_STATUS_READWRITE;
     else
@@ -109,15 +109,20 @@ GC_ERROR Camera::open(DEVICE_ACCESS_FLAGS flags, uint64_t* session, bool* nullHa
         return faults_.openDevice;
     if (!up())
         return GC_ERR_NOT_AVAILABLE;
-    if (openSession_ != 0)
+    // A camera that ignores the exclusive flag lets every opening in, from this process or
+    // another one.
+    const bool shared = faults_.exclusiveIgnored;
+    if (!openSessions_.empty() && !shared)
         return GC_ERR_RESOURCE_IN_USE;
     if (faults_.openDeviceNullHandle && faultDue) {
         *nullHandle = true;
         return GC_ERR_SUCCESS;
     }
-    if (!processLock_.acquire())
+    if (!processLock_.acquire() && !shared)
         return GC_ERR_ACCESS_DENIED; // held by another process
-    *session = openSession_ = liveSession_ = ++nextSession_;
+    *session = ++nextSession_;
+    openSessions_.insert(*session);
+    liveSessions_.insert(*session);
     readOnly_ = flags == DEVICE_ACCESS_READONLY;
     ++counters_.opens;
     return GC_ERR_SUCCESS;
@@ -125,12 +130,9 @@ GC_ERROR Camera::open(DEVICE_ACCESS_FLAGS flags, uint64_t* session, bool* nullHa
 
 void Camera::close(uint64_t session) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (openSession_ == session) {
-        openSession_ = 0;
+    if (openSessions_.erase(session) != 0 && openSessions_.empty())
         processLock_.release();
-    }
-    if (liveSession_ == session)
-        liveSession_ = 0;
+    liveSessions_.erase(session);
 }
 
 GC_ERROR Camera::read(uint64_t session, uint64_t address, void* buffer, size_t* size) {
@@ -162,7 +164,7 @@ GC_ERROR Camera::transfer(bool isWrite, uint64_t session, uint64_t address, uint
         return rc;
     };
     // A camera that is away, or an opening from before a reset, reaches nothing.
-    if (!up() || session == 0 || session != liveSession_)
+    if (!up() || session == 0 || liveSessions_.count(session) == 0)
         return failed(GC_ERR_IO);
     if (isWrite && readOnly_)
         return failed(GC_ERR_ACCESS_DENIED);
@@ -229,7 +231,7 @@ void Camera::waitForLink(size_t bytes) const {
 GC_ERROR Camera::portInfo(uint64_t session, PORT_INFO_CMD cmd, InfoValue* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     tick();
-    const bool reachable = up() && session != 0 && session == liveSession_;
+    const bool reachable = up() && session != 0 && liveSessions_.count(session) != 0;
     PortFacts port;
     port.id = config_.id + "-Port";
     port.vendor = identity_.vendor;
@@ -258,9 +260,13 @@ GC_ERROR Camera::urlInfo(uint32_t index, URL_INFO_CMD cmd, InfoValue* out, bool*
         return GC_ERR_IO;
     const bool versions = config_.description.versionInfo && !faults_.noVersionInfo;
     const bool hash = config_.description.hashInfo && !faults_.noHashInfo;
+    if (faults_.urlInfoUrlOnly && cmd != URL_INFO_URL)
+        return GC_ERR_NOT_IMPLEMENTED;
     switch (cmd) {
     case URL_INFO_URL: {
         std::string url = LocalUrl(description_, faults_.url != UrlFault::NoLength);
+        if (faults_.url == UrlFault::FourSlashes) // "Local:////<file>;<address>;<length>"
+            url = "Local:////" + url.substr(6, url.find('?') - 6);
         if (faults_.url == UrlFault::Oversized)
             url.insert(6, std::string(4200, 'x')); // an absurdly long file name
         *out = TextInfo(url);

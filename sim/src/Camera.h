@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <set>
 
 namespace ZemSim {
 
@@ -90,8 +91,10 @@ private:
     Clock::time_point upAt_{};
 
     uint64_t nextSession_ = 0;
-    uint64_t openSession_ = 0; // holds the camera until closed, 0 = free
-    uint64_t liveSession_ = 0; // may transfer; 0 after a reset
+    // Openings that hold the camera until closed (more than one only when the camera
+    // ignores the exclusive flag), and those that may transfer (none after a reset).
+    std::set<uint64_t> openSessions_;
+    std::set<uint64_t> liveSessions_;
     bool readOnly_ = false;
     uint64_t openAttempts_ = 0;
     uint64_t faultTransfers_ = 0;

@@ -16,6 +16,10 @@ template <typename F>
 GC_ERROR call(const char* function, F&& f) {
     GC_ERROR rc;
     try {
+        // A producer with sticky errors: the thread's unread failure fails this call too.
+        if (Producer::instance().stickyLastError())
+            if (const GC_ERROR unread = ZemSim::UnreadError())
+                return unread;
         rc = f(Producer::instance());
     } catch (const std::bad_alloc&) {
         rc = GC_ERR_OUT_OF_MEMORY;

@@ -67,12 +67,14 @@ UrlFault urlFault(const json& v) {
         {"error", UrlFault::Error},
         {"secondSizeZero", UrlFault::SecondSizeZero},
         {"noLength", UrlFault::NoLength},
+        {"fourSlashes", UrlFault::FourSlashes},
     };
     if (v.is_string())
         for (const auto& [name, value] : names)
             if (v.get<std::string>() == name)
                 return value;
-    fail("url", "expected none, missing, oversized, error, secondSizeZero or noLength");
+    fail("url",
+         "expected none, missing, oversized, error, secondSizeZero, noLength or fourSlashes");
 }
 
 ResetFault resetFault(const json& v) {
@@ -86,6 +88,17 @@ ResetFault resetFault(const json& v) {
             return ResetFault::NeverReturns;
     }
     fail("reset", "expected none, fails or neverReturns");
+}
+
+// A quirk named by its one value: `expected` switches it on, "none" off.
+bool quirk(const std::string& key, const json& v, const char* expected) {
+    if (v.is_string()) {
+        if (v.get<std::string>() == expected)
+            return true;
+        if (v.get<std::string>() == "none")
+            return false;
+    }
+    fail(key, std::string("expected none or ") + expected);
 }
 
 } // namespace
@@ -131,6 +144,18 @@ Faults FaultsFromJson(const json& j) {
             f.listChanged = flag(key, v);
         else if (key == "openInterfaceNullHandle")
             f.openInterfaceNullHandle = flag(key, v);
+        else if (key == "lastError")
+            f.stickyLastError = quirk(key, v, "sticky");
+        else if (key == "tlInfo")
+            f.tlInfoMissing = quirk(key, v, "notImplemented");
+        else if (key == "exclusive")
+            f.exclusiveIgnored = quirk(key, v, "ignored");
+        else if (key == "urlInfo")
+            f.urlInfoUrlOnly = quirk(key, v, "urlOnly");
+        else if (key == "devClose")
+            f.devCloseMissing = quirk(key, v, "notImplemented");
+        else if (key == "deviceInfo")
+            f.deviceInfoDiffers = quirk(key, v, "differs");
         else if (key == "stringsWithoutNul")
             f.stringsWithoutNul = flag(key, v);
         else if (key == "intAsString")

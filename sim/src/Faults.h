@@ -8,7 +8,7 @@
 
 namespace ZemSim {
 
-enum class UrlFault { None, Missing, Oversized, Error, SecondSizeZero, NoLength };
+enum class UrlFault { None, Missing, Oversized, Error, SecondSizeZero, NoLength, FourSlashes };
 enum class ResetFault { None, Fails, NeverReturns };
 
 struct Faults {
@@ -22,6 +22,13 @@ struct Faults {
     int32_t updateList = 0;    // TLUpdateInterfaceList / IFUpdateDeviceList fail
     bool listChanged = false;  // list updates always report a change
     bool openInterfaceNullHandle = false;
+    // Quirks of other producers.
+    bool stickyLastError = false;   // a failure fails the thread's next calls until read
+    bool tlInfoMissing = false;     // TLGetInfo is not implemented
+    bool exclusiveIgnored = false;  // a second open of an open camera succeeds
+    bool urlInfoUrlOnly = false;    // URL information answers only the URL
+    bool devCloseMissing = false;   // DevClose is not implemented
+    bool deviceInfoDiffers = false; // listed serial number and version differ from the camera
 
     // Information values.
     bool stringsWithoutNul = false; // string values delivered without their terminator

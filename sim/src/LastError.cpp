@@ -12,6 +12,7 @@ struct LastError {
     GC_ERROR code = GC_ERR_SUCCESS;
     std::string text;
     bool explained = false; // text set during the current call
+    bool unread = false;    // not read with GCGetLastError since it was set
 };
 
 thread_local LastError t_last;
@@ -35,13 +36,20 @@ GC_ERROR NoteResult(const char* function, GC_ERROR code) {
         t_last.code = code;
         t_last.text = std::string(ErrorName(code)) + " in " + function;
     }
+    if (code != GC_ERR_SUCCESS)
+        t_last.unread = true;
     t_last.explained = false;
     return code;
+}
+
+GC_ERROR UnreadError() {
+    return t_last.unread ? t_last.code : GC_ERR_SUCCESS;
 }
 
 GC_ERROR GetLastError(GC_ERROR* code, char* text, size_t* size) {
     if (code == nullptr || size == nullptr)
         return GC_ERR_INVALID_PARAMETER;
+    t_last.unread = false;
     *code = t_last.code;
     return Deliver(TextInfo(t_last.text), Faults{}, nullptr, text, size);
 }

@@ -14,6 +14,10 @@ GenTL::GC_ERROR SetLastError(GenTL::GC_ERROR code, const std::string& text);
 // gets "<code name> in <function>".
 GenTL::GC_ERROR NoteResult(const char* function, GenTL::GC_ERROR code);
 
+// The thread's last failure while it has not been read with GCGetLastError, else 0: a
+// producer with sticky errors fails the thread's calls with it until then.
+GenTL::GC_ERROR UnreadError();
+
 GenTL::GC_ERROR GetLastError(GenTL::GC_ERROR* code, char* text, size_t* size);
 
 const char* ErrorName(GenTL::GC_ERROR code);

@@ -163,6 +163,11 @@ GC_ERROR Producer::closeLib() {
     });
 }
 
+bool Producer::stickyLastError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_.stickyLastError;
+}
+
 GC_ERROR Producer::notImplemented() {
     return GC_ERR_NOT_IMPLEMENTED;
 }

@@ -90,6 +90,8 @@ public:
     GenTL::GC_ERROR getPortURLInfo(GenTL::PORT_HANDLE port, uint32_t index, GenTL::URL_INFO_CMD cmd,
                                    GenTL::INFO_DATATYPE* type, void* buffer, size_t* size);
 
+    // Whether the producer keeps a failure in the way of a thread's calls until it is read.
+    bool stickyLastError() const;
     // Anything that needs the library initialised but does nothing here.
     GenTL::GC_ERROR notImplemented();
 

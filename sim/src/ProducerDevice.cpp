@@ -43,11 +43,14 @@ GC_ERROR Producer::deviceInfo(Camera& camera, DEVICE_INFO_CMD cmd, InfoValue* ou
     case DEVICE_INFO_USER_DEFINED_NAME:
         *out = TextInfo(id.userId);
         break;
+    // With deviceInfo "differs", the producer lists its own idea of the camera, as some
+    // producers list the grabber's view rather than the camera's features.
     case DEVICE_INFO_SERIAL_NUMBER:
-        *out = TextInfo(id.serialNumber);
+        *out = TextInfo(faults.deviceInfoDiffers ? "TL-" + id.serialNumber : id.serialNumber);
         break;
     case DEVICE_INFO_VERSION:
-        *out = TextInfo(id.deviceVersion);
+        *out = TextInfo(faults.deviceInfoDiffers ? std::string("Producer ") + kProducerVersion
+                                                 : id.deviceVersion);
         break;
     case DEVICE_INFO_TIMESTAMP_FREQUENCY:
         *out = UInt64Info(kTimestampFrequency);
@@ -82,9 +85,12 @@ GC_ERROR Producer::devGetInfo(DEV_HANDLE device, DEVICE_INFO_CMD cmd, INFO_DATAT
 }
 
 GC_ERROR Producer::devClose(DEV_HANDLE device) {
-    return withHandle<Kind::Device>(device, [&](const Entry&) -> GC_ERROR {
+    return withHandle<Kind::Device>(device, [&](const Entry& e) -> GC_ERROR {
+        // A producer without DevClose: the device is released all the same (as when its
+        // interface closes), but the call answers NOT_IMPLEMENTED.
+        const bool missing = interfaces_[e.iface].cameras[e.dev]->faults().devCloseMissing;
         closeDevice(device);
-        return GC_ERR_SUCCESS;
+        return missing ? GC_ERR_NOT_IMPLEMENTED : GC_ERR_SUCCESS;
     });
 }
 

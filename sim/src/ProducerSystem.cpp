@@ -110,6 +110,8 @@ GC_ERROR Producer::tlClose(TL_HANDLE system) {
 GC_ERROR Producer::tlGetInfo(TL_HANDLE system, TL_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
                              size_t* size) {
     return withHandle<Kind::System>(system, [&](const Entry&) -> GC_ERROR {
+        if (faults_.tlInfoMissing)
+            return GC_ERR_NOT_IMPLEMENTED;
         InfoValue v;
         if (const GC_ERROR rc = systemInfo(cmd, &v))
             return rc;

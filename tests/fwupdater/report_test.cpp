@@ -190,7 +190,10 @@ TEST_F(Reports, ADeviceThatCannotBeOpenedKeepsItsResultThroughLaterNotices) {
     EXPECT_EQ(m_recorder.Of(ZemCam::Failure),
               (Entries{{"Failed to open device -- StillOpened", 0}}));
     EXPECT_TRUE(log.Has(ZemCam::Error, "Device #0:0 FWUpdate -- device open fail"));
-    EXPECT_TRUE(log.Has(ZemCam::Error, "Device #0:0 FWUpdate error reason="));
+    // The notice without a text of its own is logged with the reason the caller was given.
+    EXPECT_TRUE(log.Has(ZemCam::Error,
+                        "Device #0:0 FWUpdate error reason=Failed to open device -- StillOpened"))
+        << log.Text();
     EXPECT_TRUE(log.Has(ZemCam::Error, "Device #0:0 FWUpdate error reason=later"));
 }
 

@@ -113,6 +113,9 @@ TEST_F(Reset, ACameraThatNeverComesBackIsLookedForUntilTheLimit) {
     EXPECT_GE(log.Count("Device #0:0 open fail"), 4);
     EXPECT_GE(m_recorder.MsBetween(searching, searching + 1), 600);
     EXPECT_TRUE(log.Has(ZemCam::Debug, "Device #0:0 FWUpdate -- open device fail error=IOError"));
+    // The producer's own cause of each failed open.
+    EXPECT_TRUE(log.HasStart(ZemCam::Debug, "GenTL IFOpenDevice failed: NOT_AVAILABLE -- "))
+        << log.Text();
     EXPECT_EQ(m_sim.Counters().opens, 1u);
 }
 

@@ -43,10 +43,10 @@ TEST(TransportLoader, BindsEveryExportedNameAndStubsTheRest) {
         int bound = 0;
 #define CHECK_SLOT(name)                                                                           \
     if (void* symbol = dlsym(own.Handle(), #name)) {                                               \
-        EXPECT_EQ(reinterpret_cast<void*>(producer.name), symbol) << #name;                        \
+        EXPECT_EQ(reinterpret_cast<void*>(producer.name.Target()), symbol) << #name;               \
         ++bound;                                                                                   \
     } else {                                                                                       \
-        EXPECT_NE(producer.name, nullptr) << #name;                                                \
+        EXPECT_NE(producer.name.Target(), nullptr) << #name;                                       \
     }
         ZEM_GENTL_ENTRY_POINTS(CHECK_SLOT)
 #undef CHECK_SLOT
@@ -84,8 +84,9 @@ TEST(TransportLoader, NoSlotPointsIntoTheProducerAfterClose) {
     ASSERT_TRUE(producer.IsOpened());
     producer.Close();
 #define CHECK_SLOT(name)                                                                           \
-    EXPECT_NE(reinterpret_cast<void*>(producer.name), dlsym(own.Handle(), #name)) << #name;        \
-    EXPECT_NE(producer.name, nullptr) << #name;
+    EXPECT_NE(reinterpret_cast<void*>(producer.name.Target()), dlsym(own.Handle(), #name))         \
+        << #name;                                                                                  \
+    EXPECT_NE(producer.name.Target(), nullptr) << #name;
     ZEM_GENTL_ENTRY_POINTS(CHECK_SLOT)
 #undef CHECK_SLOT
 }

@@ -17,7 +17,6 @@ namespace {
 
 class TransportSim : public SimTransportTest {
 protected:
-
     const std::string path = SimPath();
 };
 
@@ -88,18 +87,22 @@ TEST_F(TransportSim, OpenFailures) {
         LogLevel level;
         std::string line;
         int closeLibLines;
+        // The producer's reason as the log gives it (start of the Debug line); "" = none,
+        // as a missing entry point has no producer to ask.
+        std::string cause;
     };
     const Case cases[] = {
         {"not a shared object", notShared, nullptr, InvalidFile, Info,
-         "TLProducer open " + notShared + ": 0", 0},
+         "TLProducer open " + notShared + ": 0", 0, ""},
         {"missing file", dir.File("none.cti"), nullptr, InvalidFile, Info,
-         "TLProducer open " + dir.File("none.cti") + ": 0", 0},
+         "TLProducer open " + dir.File("none.cti") + ": 0", 0, ""},
         {"GCInitLib fails", path, R"({"faults": {"initLib": "IO"}, "interfaces": []})", IOError,
-         Debug, "TLProducer InitLib err=-1010", 0},
+         Debug, "TLProducer InitLib err=-1010", 0, "GenTL GCInitLib failed: IO -- IO in GCInitLib"},
         {"TLOpen fails", path, R"({"faults": {"tlOpen": "ACCESS_DENIED"}, "interfaces": []})",
-         IOError, Debug, "TLProducer TLOpen err=-1005", 1},
+         IOError, Debug, "TLProducer TLOpen err=-1005", 1,
+         "GenTL TLOpen failed: ACCESS_DENIED -- ACCESS_DENIED in TLOpen"},
         {"no TLOpen exported", PartialFakePath(), nullptr, IOError, Debug,
-         "TLProducer TLOpen err=-1003", 1},
+         "TLProducer TLOpen err=-1003", 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +114,11 @@ TEST_F(TransportSim, OpenFailures) {
         EXPECT_FALSE(transport.IsOpened());
         EXPECT_TRUE(log.Has(c.level, c.line)) << log.Text();
         EXPECT_EQ(log.Count("TLProducer CloseLib"), c.closeLibLines) << log.Text();
+        if (c.cause.empty()) {
+            EXPECT_EQ(log.Count("GenTL "), 0) << log.Text();
+        } else {
+            EXPECT_TRUE(log.HasStart(Debug, c.cause)) << log.Text();
+        }
         EXPECT_TRUE(log.Has(Debug, "TLProducer close")) << "the file is unloaded";
         EXPECT_STREQ(transport.GetID(), "");
         EXPECT_STREQ(transport.GetDisplayName(), "");
