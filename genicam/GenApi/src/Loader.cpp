@@ -132,9 +132,30 @@ void Builder::pendingEntry(std::uint32_t formula, std::size_t variable, std::str
     m_pendingEntries.push_back({formula, variable, std::move(symbolic), owner});
 }
 
-std::int64_t Builder::intText(Id id, const pugi::xml_node& c) const {
+std::string_view Builder::elementText(const pugi::xml_node& c) {
+    // The first piece of character data is the element's own value; further pieces follow a
+    // comment, a processing instruction or a CDATA section. Almost every element has one.
+    pugi::xml_node child = c.first_child();
+    if (!child) {
+        return c.value();
+    }
+    bool ownValue = *c.value() != '\0';
+    if (!ownValue && !child.next_sibling() &&
+        (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)) {
+        return child.value();
+    }
+    std::string joined = c.value();
+    for (; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            joined += child.value();
+        }
+    }
+    return m_joined.emplace_back(std::move(joined));
+}
+
+std::int64_t Builder::intText(Id id, const pugi::xml_node& c) {
     std::int64_t v = 0;
-    std::string_view t = Trim(c.child_value());
+    std::string_view t = Trim(elementText(c));
     if (!ParseInt64(t, v)) {
         double d = 0;
         if (ParseDouble(t, d)) {
@@ -150,7 +171,7 @@ Source Builder::literal(Id id, const pugi::xml_node& c, Kind kind) {
         return StringLiteral(*this, c);
     }
     Source s;
-    std::string_view t = Trim(c.child_value());
+    std::string_view t = Trim(elementText(c));
     if (kind == Kind::Boolean && BooleanLiteral(t, s)) {
         return s;
     }
@@ -451,7 +472,7 @@ void Builder::readProperty(Draft& d, const pugi::xml_node& c, Elem el) {
 
 // The elements every node may have.
 void Builder::readCommon(Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(elementText(c));
     Node& n = d.n;
     switch (el) {
     case Elem::ToolTip:

@@ -27,7 +27,7 @@ Property propertyOf(std::string_view suffix) {
 } // namespace
 
 void LoadFormulaElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     FormulaParts& parts = d.parts;
     switch (el) {
     case Elem::pVariable:

@@ -14,7 +14,7 @@ void loadIndexTerm(Builder& b, Draft& d, const pugi::xml_node& c) {
     const Id id = d.id;
     AddressTerm t;
     t.type = AddressTerm::Type::Index;
-    t.ref = b.pending(Trim(c.child_value()), "pIndex", id);
+    t.ref = b.pending(Trim(b.elementText(c)), "pIndex", id);
     if (const char* off = c.attribute("Offset").as_string(nullptr)) {
         std::int64_t v = 0;
         if (!ParseInt64(Trim(off), v)) {
@@ -31,7 +31,7 @@ void loadIndexTerm(Builder& b, Draft& d, const pugi::xml_node& c) {
 } // namespace
 
 void LoadRegisterElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     const Id id = d.id;
     switch (el) {
     case Elem::Address: {
