@@ -51,6 +51,20 @@ std::vector<BadCase> badCases() {
          Description("<SwissKnife Name=\"K\"><pVariable Name=\"X\">K</pVariable>"
                      "<Formula>X+1</Formula></SwissKnife>"),
          "reference cycle"},
+        {"limits closing a cycle (Height's pMax reads OffsetY, whose pMax reads Height)",
+         Description("<Integer Name=\"H\"><Value>1</Value><pMax>HMax</pMax></Integer>"
+                     "<IntSwissKnife Name=\"HMax\"><pVariable Name=\"O\">O</pVariable>"
+                     "<Formula>9-O</Formula></IntSwissKnife>"
+                     "<Integer Name=\"O\"><Value>1</Value><pMax>OMax</pMax></Integer>"
+                     "<IntSwissKnife Name=\"OMax\"><pVariable Name=\"H\">H</pVariable>"
+                     "<Formula>9-H</Formula></IntSwissKnife>"),
+         "reference cycle"},
+        {"pAddress closing a cycle",
+         Description(
+             "<IntReg Name=\"R\"><pAddress>A</pAddress><Length>4</Length>"
+             "<AccessMode>RO</AccessMode><pPort>Device</pPort></IntReg>"
+             "<Integer Name=\"A\"><Value>0</Value><pIsAvailable>R</pIsAvailable></Integer>"),
+         "reference cycle: "},
         {"same name twice in one name space",
          Description("<Integer Name=\"I\"><Value>1</Value></Integer>"
                      "<Integer Name=\"I\"><Value>2</Value></Integer>"),

@@ -22,6 +22,38 @@ void PrintTo(const ReadingCase& c, std::ostream* os) {
     *os << c.title;
 }
 
+// An entry of LineSelector is implemented when a bit selected by LineSelector itself is
+// set: a cycle through an entry, which descriptions have and the reference loads.
+const std::string kSelectorThroughEntry = R"(
+  <Enumeration Name="LineSelector"><pValue>SelectorReg</pValue>
+    <EnumEntry Name="Line1"><Value>0</Value></EnumEntry>
+    <EnumEntry Name="Line2"><pIsImplemented>Line2Impl</pIsImplemented><Value>1</Value></EnumEntry>
+  </Enumeration>
+  <IntReg Name="SelectorReg"><Address>0x100</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>
+  <IntSwissKnife Name="LineSelectorIndex"><pVariable Name="S">LineSelector</pVariable>
+    <Formula>S</Formula></IntSwissKnife>
+  <MaskedIntReg Name="Line2Impl"><Address>0x200</Address>
+    <pIndex Offset="4">LineSelectorIndex</pIndex><Length>4</Length><AccessMode>RO</AccessMode>
+    <pPort>Device</pPort><Bit>0</Bit><Endianess>LittleEndian</Endianess></MaskedIntReg>)";
+
+// Height's maximum reads OffsetY, whose maximum reads Height: a cycle through limits, which
+// only the reference's schema 1.1 check refuses.
+const std::string kLimitsCycle = R"(
+  <Integer Name="Height"><Value>480</Value><pMax>HeightMax</pMax></Integer>
+  <IntSwissKnife Name="HeightMax"><pVariable Name="O">OffsetY</pVariable>
+    <Formula>1000 - O</Formula></IntSwissKnife>
+  <Integer Name="OffsetY"><Value>8</Value><pMax>OffsetYMax</pMax></Integer>
+  <IntSwissKnife Name="OffsetYMax"><pVariable Name="H">Height</pVariable>
+    <Formula>1000 - H</Formula></IntSwissKnife>)";
+
+// Value cycles, which only a schema 1.1 description's check refuses at load.
+const std::string kValueCycle = R"(
+  <Integer Name="A"><pValue>B</pValue></Integer>
+  <Integer Name="B"><pValue>A</pValue></Integer>
+  <SwissKnife Name="K"><pVariable Name="X">K</pVariable><Formula>X + 1</Formula></SwissKnife>
+  <Integer Name="C"><Value>3</Value></Integer>)";
+
 // The test description, in the 1.0 form when asked.
 std::string InSchema(int minor, const std::string& body) {
     std::string xml = enginetest::Description(body);
@@ -91,9 +123,52 @@ std::vector<ReadingCase> readingCases() {
          "I", "7"},
         {"processing instruction inside a String's Value", 1,
          R"(<String Name="S"><Value>ab<?pi x?>cd</Value></String>)", "S", "abcd"},
+        // Cycles the reference loads; reading around one fails, naming it.
+        {"selector through its entry's pIsImplemented, 1.1", 1, kSelectorThroughEntry,
+         "LineSelector", "Line1"},
+        {"selector through its entry's pIsImplemented, 1.0", 0, kSelectorThroughEntry,
+         "LineSelector", "Line1"},
+        {"entry of the selector through the cycle", 1, kSelectorThroughEntry,
+         "EnumEntry_LineSelector_Line2", "NI"},
+        {"limits cycle in 1.0: the value", 0, kLimitsCycle, "Height", "480"},
+        {"limits cycle in 1.0: the other value", 0, kLimitsCycle, "OffsetY", "8"},
+        {"limits cycle in 1.0: a maximum", 0, kLimitsCycle, "HeightMax", "992"},
+        {"pValue cycle in 1.0", 0, kValueCycle, "A", "error: reference cycle: A -> B -> A"},
+        {"formula reading itself in 1.0", 0, kValueCycle, "K", "error: reference cycle: K -> K"},
+        {"node beside a cycle", 0, kValueCycle, "C", "3"},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, Reading, ::testing::ValuesIn(readingCases()));
+
+TEST(ReadingCycles, LimitsOfACycleOfLimitsAreComputed) {
+    auto map = enginetest::Load(InSchema(0, kLimitsCycle));
+    auto* height = dynamic_cast<IInteger*>(map->GetNode("Height"));
+    EXPECT_EQ(height->GetMax(), 992);
+    EXPECT_EQ(dynamic_cast<IInteger*>(map->GetNode("OffsetY"))->GetMax(), 520);
+    height->SetValue(500);
+    EXPECT_EQ(dynamic_cast<IInteger*>(map->GetNode("OffsetY"))->GetMax(), 500);
+}
+
+TEST(ReadingCycles, WritesAroundACycleFailAndLeaveTheMapUsable) {
+    auto map = enginetest::Load(InSchema(0, kValueCycle));
+    auto* a = dynamic_cast<IInteger*>(map->GetNode("A"));
+    EXPECT_THROW(a->SetValue(1, false), GenICam::GenericException);
+    EXPECT_THROW(a->GetValue(), GenICam::GenericException);
+    EXPECT_EQ(dynamic_cast<IInteger*>(map->GetNode("C"))->GetValue(), 3);
+}
+
+TEST(ReadingCycles, LongChainsStopAtTheDepthGuard) {
+    std::string body;
+    for (int i = 0; i < 5000; ++i) {
+        body += "<Integer Name=\"I" + std::to_string(i) + "\"><pValue>I" + std::to_string(i + 1) +
+                "</pValue></Integer>";
+    }
+    body += "<Integer Name=\"I5000\"><Value>1</Value></Integer>";
+    auto map = enginetest::Load(InSchema(0, body));
+    EXPECT_THROW(dynamic_cast<IInteger*>(map->GetNode("I0"))->GetValue(),
+                 GenICam::GenericException);
+    EXPECT_EQ(dynamic_cast<IInteger*>(map->GetNode("I4990"))->GetValue(), 1);
+}
 
 } // namespace

@@ -108,6 +108,7 @@ private:
 
     Store& m_store;
     bool m_suppress;
+    int m_schemaMinor = 1; // 0 for a schema 1.0 description
     std::vector<PendingRef> m_pending;
     std::vector<PendingEntry> m_pendingEntries;
     std::vector<std::vector<Id>> m_invalidators; // per node, until linked

@@ -226,6 +226,9 @@ void Builder::load(char* xml, std::size_t size) {
                 "Invalid camera description: the root element is '%s', not RegisterDescription",
                 root ? root.name() : "");
     }
+    pugi::xml_attribute minor = root.attribute("SchemaMinorVersion");
+    m_schemaMinor = minor ? minor.as_int(1)
+                          : (std::strstr(root.attribute("xmlns").value(), "Version_1_0") ? 0 : 1);
     // Size the store once: growing a vector of nodes by doubling would keep two copies
     // alive at the peak.
     Counts counts;

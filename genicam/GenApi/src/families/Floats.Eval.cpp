@@ -79,7 +79,7 @@ void Engine::setFloatValue(Id id, double v, bool verify) {
 // full double range; integer kinds answer with their integer limits.
 
 double Engine::floatMin(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::FloatMin);
     const Node& n = node(id);
     if (!IsFloatKind(n.kind)) {
         return static_cast<double>(intMin(id));
@@ -97,7 +97,7 @@ double Engine::floatMin(Id id) {
 }
 
 double Engine::floatMax(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::FloatMax);
     const Node& n = node(id);
     if (!IsFloatKind(n.kind)) {
         return static_cast<double>(intMax(id));

@@ -133,7 +133,7 @@ void Engine::setInteger(Id id, std::int64_t v, bool verify) {
 // the full range (IPV4Address and MACAddress: their own).
 
 std::int64_t Engine::intMin(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::IntMin);
     const Node& n = node(id);
     if (n.kind == Kind::Integer) {
         const ValueRecord& v = m_s.valueOf(n);
@@ -159,7 +159,7 @@ std::int64_t Engine::intMin(Id id) {
 }
 
 std::int64_t Engine::intMax(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::IntMax);
     const Node& n = node(id);
     if (n.kind == Kind::Integer) {
         const ValueRecord& v = m_s.valueOf(n);
@@ -188,7 +188,7 @@ std::int64_t Engine::intMax(Id id) {
 }
 
 std::int64_t Engine::intInc(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::IntInc);
     const Node& n = node(id);
     if (n.kind == Kind::Integer) {
         const ValueRecord& v = m_s.valueOf(n);

@@ -35,7 +35,7 @@ std::int64_t Engine::registerLength(Id id) {
 }
 
 std::int64_t Engine::registerAddress(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::Address);
     const RegisterRecord& r = m_s.registerOf(node(id));
     std::uint64_t address = 0;
     for (const AddressTerm& t : r.address) {

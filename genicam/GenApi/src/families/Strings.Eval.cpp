@@ -12,7 +12,7 @@ namespace GenApi_3_2 {
 namespace detail {
 
 std::string Engine::getString(Id id, bool ignoreCache) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::String);
     const Node& n = node(id);
     if (n.kind == Kind::String) {
         const Source& s = selectedSource(id, ignoreCache);
@@ -31,7 +31,7 @@ std::string Engine::getString(Id id, bool ignoreCache) {
 }
 
 void Engine::setString(Id id, const std::string& v, bool verify) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::SetString);
     const Node& n = node(id);
     if (n.kind == Kind::String) {
         Source& s = selectedSource(id, false);
