@@ -54,6 +54,22 @@ const std::string kValueCycle = R"(
   <SwissKnife Name="K"><pVariable Name="X">K</pVariable><Formula>X + 1</Formula></SwissKnife>
   <Integer Name="C"><Value>3</Value></Integer>)";
 
+// A register whose pIsImplemented formula names a variable it does not declare (a fault
+// of the file) but reads only not-implemented nodes: NI, the formula never run.
+const std::string kPredicateOverNotImplemented = R"(
+  <Integer Name="Zero"><Value>0</Value></Integer>
+  <Integer Name="Cap"><pIsImplemented>Zero</pIsImplemented><Value>1</Value></Integer>
+  <IntSwissKnife Name="Impl"><pVariable Name="C">Cap</pVariable>
+    <Formula>C &amp;&amp; UNDECLARED</Formula></IntSwissKnife>
+  <IntReg Name="Reg"><pIsImplemented>Impl</pIsImplemented><Address>0</Address><Length>4</Length>
+    <AccessMode>RW</AccessMode><pPort>Device</pPort><Endianess>LittleEndian</Endianess></IntReg>
+  <Integer Name="Feature"><pValue>Reg</pValue></Integer>
+  <Enumeration Name="Mode"><pValue>Reg</pValue>
+    <EnumEntry Name="A"><pIsImplemented>Cap</pIsImplemented><Value>0</Value></EnumEntry>
+  </Enumeration>
+  <IntSwissKnife Name="Broken"><pVariable Name="Z">Zero</pVariable>
+    <Formula>Z + UNDECLARED</Formula></IntSwissKnife>)";
+
 // The test description, in the 1.0 form when asked.
 std::string InSchema(int minor, const std::string& body) {
     std::string xml = enginetest::Description(body);
@@ -123,6 +139,13 @@ std::vector<ReadingCase> readingCases() {
          "I", "7"},
         {"processing instruction inside a String's Value", 1,
          R"(<String Name="S"><Value>ab<?pi x?>cd</Value></String>)", "S", "abcd"},
+        // Access before evaluation.
+        {"predicate over not-implemented nodes, formula failing", 1, kPredicateOverNotImplemented,
+         "Feature", "NI"},
+        {"enumeration without an implemented entry over that register", 1,
+         kPredicateOverNotImplemented, "Mode", "NI"},
+        {"formula failing over implemented nodes", 1, kPredicateOverNotImplemented, "Broken",
+         "error: unknown name 'UNDECLARED'"},
         // Cycles the reference loads; reading around one fails, naming it.
         {"selector through its entry's pIsImplemented, 1.1", 1, kSelectorThroughEntry,
          "LineSelector", "Line1"},
