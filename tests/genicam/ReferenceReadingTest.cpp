@@ -146,6 +146,9 @@ std::vector<ReadingCase> readingCases() {
          kPredicateOverNotImplemented, "Mode", "NI"},
         {"formula failing over implemented nodes", 1, kPredicateOverNotImplemented, "Broken",
          "error: unknown name 'UNDECLARED'"},
+        // An integer power never wraps.
+        {"power past the 64-bit range in a divisor", 1,
+         R"(<IntSwissKnife Name="K"><Formula>100 / (2**70)</Formula></IntSwissKnife>)", "K", "0"},
         // Cycles the reference loads; reading around one fails, naming it.
         {"selector through its entry's pIsImplemented, 1.1", 1, kSelectorThroughEntry,
          "LineSelector", "Line1"},
