@@ -152,8 +152,10 @@ TEST(BadInputRegisters, ZeroLengthRegistersMakeNoTransfer) {
         <StringReg Name="S"><Address>0</Address><Length>0</Length><AccessMode>RW</AccessMode>
         <pPort>Device</pPort></StringReg>)");
     EXPECT_THROW(cam.as<IValue>("G")->ToString(), GenICam::RuntimeException);
-    EXPECT_THROW(cam.as<IString>("S")->GetValue(), GenICam::RuntimeException);
-    EXPECT_THROW(cam.as<IString>("S")->SetValue(""), GenICam::RuntimeException);
+    // A string register of length 0 holds the empty text.
+    EXPECT_EQ(cam.as<IString>("S")->GetValue(), "");
+    EXPECT_NO_THROW(cam.as<IString>("S")->SetValue(""));
+    EXPECT_THROW(cam.as<IString>("S")->SetValue("x"), GenICam::OutOfRangeException);
     EXPECT_EQ(cam.port.reads + cam.port.writes, 0);
 }
 

@@ -149,6 +149,12 @@ std::vector<ReadingCase> readingCases() {
         // An integer power never wraps.
         {"power past the 64-bit range in a divisor", 1,
          R"(<IntSwissKnife Name="K"><Formula>100 / (2**70)</Formula></IntSwissKnife>)", "K", "0"},
+        // A string register whose length evaluates to 0.
+        {"empty string register", 1,
+         R"(<Integer Name="Len"><Value>0</Value></Integer>
+            <StringReg Name="S"><Address>0x10</Address><pLength>Len</pLength>
+            <AccessMode>RO</AccessMode><pPort>Device</pPort></StringReg>)",
+         "S", ""},
         // Cycles the reference loads; reading around one fails, naming it.
         {"selector through its entry's pIsImplemented, 1.1", 1, kSelectorThroughEntry,
          "LineSelector", "Line1"},
