@@ -101,6 +101,29 @@ std::vector<BadCase> badCases() {
          Description("<Category Name=\"C\"><pValue>I</pValue></Category>"
                      "<Integer Name=\"I\"><pValue>C</pValue></Integer>"),
          "Category 'C': reference cycle: C -> I -> C"},
+        // Numbers their type cannot hold are refused, not clamped.
+        {"an integer past the 64-bit range",
+         Description("<Integer Name=\"I\"><Value>99999999999999999999</Value></Integer>"),
+         "Integer 'I': element Value holds '99999999999999999999', which is outside the range"},
+        {"an address past the double range",
+         Description("<IntReg Name=\"R\"><Address>1e400</Address><Length>4</Length>"
+                     "<AccessMode>RO</AccessMode><pPort>Device</pPort></IntReg>"),
+         "IntReg 'R': element Address holds '1e400', which is outside the range"},
+        {"an infinite integer maximum",
+         Description("<Integer Name=\"I\"><Value>1</Value><Max>inf</Max></Integer>"),
+         "Integer 'I': element Max holds 'inf', which is outside the range"},
+        {"an entry's value that is not a number",
+         Description("<Enumeration Name=\"E\"><EnumEntry Name=\"A\"><Value>nan</Value>"
+                     "</EnumEntry><Value>0</Value></Enumeration>"),
+         "element Value holds 'nan', which is outside the range"},
+        {"a float past the double range",
+         Description("<Float Name=\"F\"><Value>1e400</Value></Float>"),
+         "Float 'F': element Value holds '1e400', which is outside the range"},
+        {"an entry's NumericValue past the double range",
+         Description(
+             "<Enumeration Name=\"E\"><EnumEntry Name=\"A\"><Value>0</Value>"
+             "<NumericValue>-1e999</NumericValue></EnumEntry><Value>0</Value></Enumeration>"),
+         "element NumericValue holds '-1e999', which is outside the range"},
         {"an Integer's Bit outside 0..63",
          Description("<Integer Name=\"I\"><Value>1</Value><Bit>70</Bit></Integer>"),
          "Integer 'I': Bit 70 is outside 0..63"},

@@ -155,6 +155,10 @@ std::vector<ReadingCase> readingCases() {
             <StringReg Name="S"><Address>0x10</Address><pLength>Len</pLength>
             <AccessMode>RO</AccessMode><pPort>Device</pPort></StringReg>)",
          "S", ""},
+        // A float may spell out its infinities; the largest integers still load.
+        {"float spelled INF", 1, R"(<Float Name="F"><Value>-INF</Value></Float>)", "F", "-inf"},
+        {"largest integer", 1, R"(<Integer Name="I"><Value>-9223372036854775808</Value></Integer>)",
+         "I", "-9223372036854775808"},
         // Cycles the reference loads; reading around one fails, naming it.
         {"selector through its entry's pIsImplemented, 1.1", 1, kSelectorThroughEntry,
          "LineSelector", "Line1"},

@@ -58,6 +58,9 @@ public:
     // comments and processing instructions between them are not part of it.
     std::string_view elementText(const pugi::xml_node& c);
     std::int64_t intText(Id id, const pugi::xml_node& c);
+    // Fails when a number read from the element does not fit its type (integer or float).
+    void checkRange(Id id, const pugi::xml_node& c, std::string_view t, double d,
+                    bool integer) const;
     // A number in the form it was written; a String's text; a Boolean's true/false.
     Source literal(Id id, const pugi::xml_node& c, Kind kind);
     Source ref(Id id, const pugi::xml_node& c) {

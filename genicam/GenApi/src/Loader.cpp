@@ -9,6 +9,8 @@
 
 #include <GCBase/Exception.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace GenApi_3_2 {
@@ -153,12 +155,27 @@ std::string_view Builder::elementText(const pugi::xml_node& c) {
     return m_joined.emplace_back(std::move(joined));
 }
 
+void Builder::checkRange(Id id, const pugi::xml_node& c, std::string_view t, double d,
+                         bool integer) const {
+    // A number the element's type cannot hold makes the description malformed: clamping it
+    // would silently give a value nobody wrote. Floats may spell out INF and NaN.
+    constexpr double kTwoPow63 = 9223372036854775808.0;
+    const bool spelled =
+        std::none_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    const bool fits = integer ? d >= -kTwoPow63 && d < kTwoPow63 : !std::isinf(d) || spelled;
+    if (!fits) {
+        fail(id, "element %s holds '%s', which is outside the range of its type", c.name(),
+             std::string(t));
+    }
+}
+
 std::int64_t Builder::intText(Id id, const pugi::xml_node& c) {
     std::int64_t v = 0;
     std::string_view t = Trim(elementText(c));
     if (!ParseInt64(t, v)) {
         double d = 0;
         if (ParseDouble(t, d)) {
+            checkRange(id, c, t, d, true);
             return RoundToInt64(d);
         }
         fail(id, "element %s holds '%s', which is not an integer", c.name(), std::string(t));
@@ -182,6 +199,7 @@ Source Builder::literal(Id id, const pugi::xml_node& c, Kind kind) {
     }
     double d = 0;
     if (ParseDouble(t, d)) {
+        checkRange(id, c, t, d, !IsFloatKind(kind));
         s.setFloat(d);
         return s;
     }

@@ -28,6 +28,7 @@ void LoadEnumerationElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem 
         if (!ParseDouble(text, v)) {
             b.fail(d.id, "NumericValue '%s' is not a number", std::string(text));
         }
+        b.checkRange(d.id, c, text, v, false);
         EntryRecord& e = entryOf(d);
         e.numericValue = v;
         e.hasNumeric = true;
