@@ -159,6 +159,13 @@ std::vector<ReadingCase> readingCases() {
         {"float spelled INF", 1, R"(<Float Name="F"><Value>-INF</Value></Float>)", "F", "-inf"},
         {"largest integer", 1, R"(<Integer Name="I"><Value>-9223372036854775808</Value></Integer>)",
          "I", "-9223372036854775808"},
+        // A port with no connected data (a chunk port outside acquisition).
+        {"register of an unconnected chunk port", 1,
+         R"(<Port Name="Chunks"><ChunkID>1234</ChunkID></Port>
+            <IntReg Name="C"><Address>0</Address><Length>4</Length><AccessMode>RO</AccessMode>
+            <pPort>Chunks</pPort><Endianess>LittleEndian</Endianess></IntReg>
+            <Integer Name="I"><pValue>C</pValue></Integer>)",
+         "I", "NA"},
         // Cycles the reference loads; reading around one fails, naming it.
         {"selector through its entry's pIsImplemented, 1.1", 1, kSelectorThroughEntry,
          "LineSelector", "Line1"},
@@ -176,6 +183,40 @@ std::vector<ReadingCase> readingCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, Reading, ::testing::ValuesIn(readingCases()));
+
+TEST(ReadingPorts, ChunkAndEventPortsAreKnownAndEventsInvalidate) {
+    enginetest::Camera cam(R"(
+      <Port Name="Chunks"><pChunkID>Id</pChunkID></Port>
+      <String Name="Id"><Value>12</Value></String>
+      <Port Name="Events"><EventID>9006</EventID></Port>
+      <IntReg Name="T"><Address>0</Address><Length>4</Length><AccessMode>RO</AccessMode>
+        <pPort>Events</pPort><Endianess>LittleEndian</Endianess></IntReg>
+      <IntReg Name="R"><EventID>0x00a1</EventID><Address>0x10</Address><Length>4</Length>
+        <AccessMode>RO</AccessMode><pPort>Device</pPort><Endianess>LittleEndian</Endianess>
+      </IntReg>
+      <Integer Name="I"><pValue>R</pValue></Integer>)");
+    EXPECT_TRUE(cam.node("Chunks")->IsChunkPort());
+    EXPECT_FALSE(cam.node("Events")->IsChunkPort());
+    EXPECT_EQ(cam.node("Events")->GetEventID(), "9006");
+    EXPECT_EQ(cam.node("R")->GetEventID(), "A1");
+    EXPECT_EQ(cam.node("I")->GetEventID(), "");
+
+    enginetest::MemoryPort events;
+    ASSERT_TRUE(cam.map->Connect(&events, "Events"));
+    auto* i = cam.as<IInteger>("I");
+    auto* t = cam.as<IInteger>("T");
+    EXPECT_EQ(i->GetValue(), 0);
+    EXPECT_EQ(t->GetValue(), 0);
+    cam.port.put32le(0x10, 5);
+    events.put32le(0, 7);
+    cam.map->InvalidateNodesOfEvent("9");
+    EXPECT_EQ(i->GetValue(), 0) << "another event leaves the cache";
+    cam.map->InvalidateNodesOfEvent("A1");
+    EXPECT_EQ(i->GetValue(), 5);
+    EXPECT_EQ(t->GetValue(), 0);
+    cam.map->InvalidateNodesOfEvent("0x9006");
+    EXPECT_EQ(t->GetValue(), 7) << "an event port's registers follow its event";
+}
 
 TEST(ReadingCycles, LimitsOfACycleOfLimitsAreComputed) {
     auto map = enginetest::Load(InSchema(0, kLimitsCycle));

@@ -345,6 +345,29 @@ void Engine::invalidate(Id id) {
     forgetDown(id);
 }
 
+void Engine::invalidateEvent(const std::string& eventID) {
+    if (eventID.empty()) {
+        return;
+    }
+    std::vector<Id> ports;
+    for (Id id = 0; id < m_s.nodes.size(); ++id) {
+        const Node& n = m_s.nodes[id];
+        if (n.eventID != 0 && m_s.str(n.eventID) == eventID) {
+            invalidate(id);
+            if (n.kind == Kind::Port) {
+                ports.push_back(id);
+            }
+        }
+    }
+    for (Id id = 0; !ports.empty() && id < m_s.nodes.size(); ++id) {
+        const Node& n = m_s.nodes[id];
+        if (n.reg != kNone &&
+            std::find(ports.begin(), ports.end(), m_s.registerOf(n).port) != ports.end()) {
+            invalidate(id);
+        }
+    }
+}
+
 void Engine::invalidateAll() {
     for (Cache& c : m_cache) {
         c.valid = false;

@@ -67,6 +67,9 @@ public:
     // Drops the node's own cache and the caches of every node that depends on it.
     void invalidate(Id id);
     void invalidateAll();
+    // A device event arrived: the nodes with that EventID (normalized), and for an event
+    // port the registers read through it, drop their caches.
+    void invalidateEvent(const std::string& eventID);
     void poll(std::int64_t elapsed);
 
     // Checks, as the interfaces do before a read or a write.

@@ -532,6 +532,9 @@ void Builder::readCommon(Draft& d, const pugi::xml_node& c, Elem el) {
     case Elem::PollingTime:
         n.pollingTime = intText(d.id, c);
         break;
+    case Elem::EventID:
+        n.eventID = intern(NormalizeEventID(text));
+        break;
     default:
         break;
     }

@@ -33,6 +33,19 @@ void loadIndexTerm(Builder& b, Draft& d, const pugi::xml_node& c) {
 void LoadRegisterElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
     std::string_view text = Trim(b.elementText(c));
     const Id id = d.id;
+    switch (el) { // a Port's elements first: they add no register part
+    case Elem::ChunkID:
+    case Elem::pChunkID:
+        d.n.portFlags |= kChunkPort;
+        return;
+    case Elem::SwapEndianess:
+        if (text == "Yes") {
+            d.n.portFlags |= kSwapEndianess;
+        }
+        return;
+    default:
+        break;
+    }
     switch (el) {
     case Elem::Address: {
         AddressTerm t;
