@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace GenApi;
 
 namespace {
@@ -216,6 +218,68 @@ TEST(ReadingPorts, ChunkAndEventPortsAreKnownAndEventsInvalidate) {
     EXPECT_EQ(t->GetValue(), 0);
     cam.map->InvalidateNodesOfEvent("0x9006");
     EXPECT_EQ(t->GetValue(), 7) << "an event port's registers follow its event";
+}
+
+// A converter's limits are its target's, converted and ordered by its Slope.
+TEST(ReadingConverters, LimitsFollowTheSlope) {
+    struct SlopeCase {
+        const char* kind;
+        const char* from;
+        const char* slope; // the Slope element, or "" for none
+        double min, max;
+    };
+    const SlopeCase cases[] = {
+        {"Converter", "1000 / TO", "<Slope>Decreasing</Slope>", 10, 100},
+        {"Converter", "1000 / TO", "", 10, 100},
+        {"Converter", "1000 / TO", "<Slope>Automatic</Slope>", 10, 100},
+        {"Converter", "TO * 2", "<Slope>Increasing</Slope>", 20, 200},
+        {"IntConverter", "0 - TO", "<Slope>Decreasing</Slope>", -100, -10},
+        {"IntConverter", "TO + 1", "", 11, 101},
+        {"Converter", "1000 / (TO - 10)", "", -1.7976931348623157e308, 1.7976931348623157e308},
+        {"Converter", "TO * TO", "<Slope>Varying</Slope>", -1.7976931348623157e308,
+         1.7976931348623157e308},
+    };
+    for (const SlopeCase& c : cases) {
+        std::string body = std::string("<Integer Name=\"T\"><Value>50</Value><Min>10</Min>") +
+                           "<Max>100</Max></Integer><" + c.kind + " Name=\"C\">" +
+                           "<FormulaTo>FROM</FormulaTo><FormulaFrom>" + c.from +
+                           "</FormulaFrom><pValue>T</pValue>" + c.slope + "</" + c.kind + ">";
+        auto map = enginetest::Load(InSchema(1, body));
+        std::string title = std::string(c.kind) + " " + c.from + " " + c.slope;
+        if (std::string(c.kind) == "IntConverter") {
+            auto* conv = dynamic_cast<IInteger*>(map->GetNode("C"));
+            EXPECT_EQ(conv->GetMin(), static_cast<int64_t>(c.min)) << title;
+            EXPECT_EQ(conv->GetMax(), static_cast<int64_t>(c.max)) << title;
+        } else {
+            auto* conv = dynamic_cast<IFloat*>(map->GetNode("C"));
+            EXPECT_DOUBLE_EQ(conv->GetMin(), c.min) << title;
+            EXPECT_DOUBLE_EQ(conv->GetMax(), c.max) << title;
+        }
+    }
+}
+
+TEST(ReadingPorts, SwapEndianessReversesTheBytesOfEveryValue) {
+    enginetest::Camera cam(R"(
+      <Port Name="Swapped"><SwapEndianess>Yes</SwapEndianess></Port>
+      <IntReg Name="R"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode>
+        <pPort>Swapped</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>
+      <FloatReg Name="F"><Address>8</Address><Length>4</Length><AccessMode>RO</AccessMode>
+        <pPort>Swapped</pPort><Endianess>BigEndian</Endianess></FloatReg>
+      <IntReg Name="D"><Address>0</Address><Length>4</Length><AccessMode>RO</AccessMode>
+        <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>)");
+    enginetest::MemoryPort swapped;
+    ASSERT_TRUE(cam.map->Connect(&swapped, "Swapped"));
+    std::copy_n(std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x78}.begin(), 4,
+                swapped.bytes.begin());
+    std::copy_n(std::vector<std::uint8_t>{0x00, 0x00, 0xC0, 0x3F}.begin(), 4,
+                swapped.bytes.begin() + 8); // 1.5f little-endian
+    cam.port.bytes = swapped.bytes;
+    EXPECT_EQ(cam.as<IInteger>("R")->GetValue(), 0x12345678);
+    EXPECT_EQ(cam.as<IInteger>("D")->GetValue(), 0x78563412) << "the Device port does not swap";
+    EXPECT_EQ(cam.as<IFloat>("F")->GetValue(), 1.5);
+    cam.as<IInteger>("R")->SetValue(0x01020304);
+    EXPECT_EQ(swapped.bytes[0], 0x01);
+    EXPECT_EQ(swapped.bytes[3], 0x04);
 }
 
 TEST(ReadingCycles, LimitsOfACycleOfLimitsAreComputed) {

@@ -23,6 +23,7 @@ struct FormulaParts {
     formula::Symbols symbols;
     std::string formula, formulaTo, formulaFrom;
     bool hasFormula = false, hasTo = false, hasFrom = false;
+    Slope slope = Slope::Automatic;
 };
 
 // The node being read: its header, the store that takes its records (the built store, or a

@@ -67,7 +67,7 @@ enum class Family : std::uint8_t {
     X(MSB,               Integers)     \
     X(DisplayNotation,   Floats)       \
     X(DisplayPrecision,  Floats)       \
-    X(Slope,             Ignored)      \
+    X(Slope,             Formulas)     \
     X(OnValue,           Booleans)     \
     X(OffValue,          Booleans)     \
     X(CommandValue,      Commands)     \

@@ -123,6 +123,7 @@ private:
     std::string readStringReg(Id id, bool ignoreCache);
     void writeStringReg(Id id, const std::string& v);
     // Registers.Eval.cpp
+    bool arrivesLittleEndian(Id id) const;
     std::uint64_t readRaw(Id id, bool ignoreCache);
     void writeRaw(Id id, std::uint64_t raw);
     std::int64_t bufferLength(Id id);
@@ -132,6 +133,8 @@ private:
     // Formulas.Eval.cpp
     double evalFloat(std::int32_t formula, bool ignoreCache, const double* from);
     std::int64_t evalInt(std::int32_t formula, bool ignoreCache, const std::int64_t* from);
+    template <class T>
+    std::pair<T, T> converterLimits(Id id, std::pair<T, T> fullRange);
     // Enumerations.Eval.cpp
     void enumerationFromText(Id id, const std::string& text, bool verify);
 

@@ -93,6 +93,9 @@ double Engine::floatMin(Id id) {
             return floatMin(v.value.ref);
         }
     }
+    if (n.kind == Kind::Converter) {
+        return converterLimits<double>(id, {-DBL_MAX, DBL_MAX}).first;
+    }
     return -DBL_MAX;
 }
 
@@ -110,6 +113,9 @@ double Engine::floatMax(Id id) {
         if (v.value.isRef() && v.pIndex == kNone) {
             return floatMax(v.value.ref);
         }
+    }
+    if (n.kind == Kind::Converter) {
+        return converterLimits<double>(id, {-DBL_MAX, DBL_MAX}).second;
     }
     return DBL_MAX;
 }

@@ -51,6 +51,12 @@ void LoadFormulaElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) 
         parts.formulaFrom = std::string(text);
         parts.hasFrom = true;
         break;
+    case Elem::Slope:
+        parts.slope = text == "Increasing"   ? Slope::Increasing
+                      : text == "Decreasing" ? Slope::Decreasing
+                      : text == "Varying"    ? Slope::Varying
+                                             : Slope::Automatic;
+        break;
     default:
         break;
     }
@@ -145,6 +151,7 @@ void FinishFormulas(Builder& b, Draft& d) {
     const FormulaParts& parts = d.parts;
     const Id id = d.id;
     CalculationRecord calc;
+    calc.slope = parts.slope;
     if (swissKnife) {
         if (!parts.hasFormula) {
             b.fail(id, "the node has no Formula element");

@@ -155,6 +155,9 @@ std::int64_t Engine::intMin(Id id) {
     if (n.kind == Kind::Boolean) {
         return 0;
     }
+    if (n.kind == Kind::IntConverter) {
+        return converterLimits<std::int64_t>(id, {kInt64Min, kInt64Max}).first;
+    }
     return IsFloatKind(n.kind) ? RoundToInt64(floatMin(id)) : kInt64Min;
 }
 
@@ -183,6 +186,9 @@ std::int64_t Engine::intMax(Id id) {
     }
     if (n.kind == Kind::Boolean) {
         return 1;
+    }
+    if (n.kind == Kind::IntConverter) {
+        return converterLimits<std::int64_t>(id, {kInt64Min, kInt64Max}).second;
     }
     return IsFloatKind(n.kind) ? RoundToInt64(floatMax(id)) : kInt64Max;
 }

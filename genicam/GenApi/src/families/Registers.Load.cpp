@@ -1,8 +1,9 @@
 // Loading the register part of IntReg, MaskedIntReg, StructEntry, FloatReg, StringReg and
 // Register: the address (Address, pAddress, pIndex with Offset or pOffset, and unnamed
 // IntSwissKnife formulas, all added up), Length or pLength, AccessMode, pPort and
-// Endianess. (Cachable and PollingTime may stand on any node: Loader.cpp reads them. A
-// port's ChunkID and SwapEndianess are not kept: chunk ports are not read.)
+// Endianess; and a Port's ChunkID or pChunkID (a chunk port) and SwapEndianess. (Cachable
+// and PollingTime may stand on any node: Loader.cpp reads them.)
+
 #include "Builder.h"
 #include "Text.h"
 
