@@ -278,11 +278,14 @@ int modeValues(const std::string& path, const Input& in, const char* memSpec, bo
     if (!map) {
         return rc;
     }
-    // Every port reads the same memory, as in the Aravis harness.
+    // Every port reads the same memory, as in the Aravis harness, except those that have
+    // data only during acquisition (chunk data, event data): left unconnected, what they
+    // serve is not available.
     NodeList_t nodes;
     map->GetNodes(nodes);
     for (INode* n : nodes) {
-        if (n->GetPrincipalInterfaceType() == intfIPort) {
+        if (n->GetPrincipalInterfaceType() == intfIPort && !n->IsChunkPort() &&
+            n->GetEventID().empty()) {
             map->Connect(&memory, n->GetName());
         }
     }

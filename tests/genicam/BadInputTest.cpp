@@ -51,6 +51,20 @@ std::vector<BadCase> badCases() {
          Description("<SwissKnife Name=\"K\"><pVariable Name=\"X\">K</pVariable>"
                      "<Formula>X+1</Formula></SwissKnife>"),
          "reference cycle"},
+        {"limits closing a cycle (Height's pMax reads OffsetY, whose pMax reads Height)",
+         Description("<Integer Name=\"H\"><Value>1</Value><pMax>HMax</pMax></Integer>"
+                     "<IntSwissKnife Name=\"HMax\"><pVariable Name=\"O\">O</pVariable>"
+                     "<Formula>9-O</Formula></IntSwissKnife>"
+                     "<Integer Name=\"O\"><Value>1</Value><pMax>OMax</pMax></Integer>"
+                     "<IntSwissKnife Name=\"OMax\"><pVariable Name=\"H\">H</pVariable>"
+                     "<Formula>9-H</Formula></IntSwissKnife>"),
+         "reference cycle"},
+        {"pAddress closing a cycle",
+         Description(
+             "<IntReg Name=\"R\"><pAddress>A</pAddress><Length>4</Length>"
+             "<AccessMode>RO</AccessMode><pPort>Device</pPort></IntReg>"
+             "<Integer Name=\"A\"><Value>0</Value><pIsAvailable>R</pIsAvailable></Integer>"),
+         "reference cycle: "},
         {"same name twice in one name space",
          Description("<Integer Name=\"I\"><Value>1</Value></Integer>"
                      "<Integer Name=\"I\"><Value>2</Value></Integer>"),
@@ -87,6 +101,29 @@ std::vector<BadCase> badCases() {
          Description("<Category Name=\"C\"><pValue>I</pValue></Category>"
                      "<Integer Name=\"I\"><pValue>C</pValue></Integer>"),
          "Category 'C': reference cycle: C -> I -> C"},
+        // Numbers their type cannot hold are refused, not clamped.
+        {"an integer past the 64-bit range",
+         Description("<Integer Name=\"I\"><Value>99999999999999999999</Value></Integer>"),
+         "Integer 'I': element Value holds '99999999999999999999', which is outside the range"},
+        {"an address past the double range",
+         Description("<IntReg Name=\"R\"><Address>1e400</Address><Length>4</Length>"
+                     "<AccessMode>RO</AccessMode><pPort>Device</pPort></IntReg>"),
+         "IntReg 'R': element Address holds '1e400', which is outside the range"},
+        {"an infinite integer maximum",
+         Description("<Integer Name=\"I\"><Value>1</Value><Max>inf</Max></Integer>"),
+         "Integer 'I': element Max holds 'inf', which is outside the range"},
+        {"an entry's value that is not a number",
+         Description("<Enumeration Name=\"E\"><EnumEntry Name=\"A\"><Value>nan</Value>"
+                     "</EnumEntry><Value>0</Value></Enumeration>"),
+         "element Value holds 'nan', which is outside the range"},
+        {"a float past the double range",
+         Description("<Float Name=\"F\"><Value>1e400</Value></Float>"),
+         "Float 'F': element Value holds '1e400', which is outside the range"},
+        {"an entry's NumericValue past the double range",
+         Description(
+             "<Enumeration Name=\"E\"><EnumEntry Name=\"A\"><Value>0</Value>"
+             "<NumericValue>-1e999</NumericValue></EnumEntry><Value>0</Value></Enumeration>"),
+         "element NumericValue holds '-1e999', which is outside the range"},
         {"an Integer's Bit outside 0..63",
          Description("<Integer Name=\"I\"><Value>1</Value><Bit>70</Bit></Integer>"),
          "Integer 'I': Bit 70 is outside 0..63"},
@@ -138,8 +175,10 @@ TEST(BadInputRegisters, ZeroLengthRegistersMakeNoTransfer) {
         <StringReg Name="S"><Address>0</Address><Length>0</Length><AccessMode>RW</AccessMode>
         <pPort>Device</pPort></StringReg>)");
     EXPECT_THROW(cam.as<IValue>("G")->ToString(), GenICam::RuntimeException);
-    EXPECT_THROW(cam.as<IString>("S")->GetValue(), GenICam::RuntimeException);
-    EXPECT_THROW(cam.as<IString>("S")->SetValue(""), GenICam::RuntimeException);
+    // A string register of length 0 holds the empty text.
+    EXPECT_EQ(cam.as<IString>("S")->GetValue(), "");
+    EXPECT_NO_THROW(cam.as<IString>("S")->SetValue(""));
+    EXPECT_THROW(cam.as<IString>("S")->SetValue("x"), GenICam::OutOfRangeException);
     EXPECT_EQ(cam.port.reads + cam.port.writes, 0);
 }
 

@@ -207,7 +207,13 @@ TEST(GenicamFormula, IntegerFormulas) {
         {"2**-1", 0},
         {"1**-5", 1},
         {"(-1)**-3", -1},
-        {"3**40", -6289078614652622815LL}, // 3**40 mod 2**64, as two's complement
+        // A power past the 64-bit range saturates, it never wraps.
+        {"3**40", INT64_MAX},
+        {"(-3)**41", INT64_MIN},
+        {"(-3)**40", INT64_MAX},
+        {"100 / (2**70)", 0},
+        {"2**63", INT64_MAX},
+        {"(-2)**63", INT64_MIN},
         {"-2**2", -4},
         {"1 << 40", std::int64_t{1} << 40},
         {"(V << 16) >> 16", 65534},

@@ -7,6 +7,7 @@
 #include "Store.h"
 
 #include <cstddef>
+#include <deque>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct FormulaParts {
     formula::Symbols symbols;
     std::string formula, formulaTo, formulaFrom;
     bool hasFormula = false, hasTo = false, hasFrom = false;
+    Slope slope = Slope::Automatic;
 };
 
 // The node being read: its header, the store that takes its records (the built store, or a
@@ -53,13 +55,19 @@ public:
     }
     // A reference not yet resolved: linking replaces the slot by the target's id.
     Id pending(std::string_view name, const char* element, Id owner);
-    std::int64_t intText(Id id, const pugi::xml_node& c) const;
+    // An element's text: all of its character data and CDATA sections in document order;
+    // comments and processing instructions between them are not part of it.
+    std::string_view elementText(const pugi::xml_node& c);
+    std::int64_t intText(Id id, const pugi::xml_node& c);
+    // Fails when a number read from the element does not fit its type (integer or float).
+    void checkRange(Id id, const pugi::xml_node& c, std::string_view t, double d,
+                    bool integer) const;
     // A number in the form it was written; a String's text; a Boolean's true/false.
     Source literal(Id id, const pugi::xml_node& c, Kind kind);
     Source ref(Id id, const pugi::xml_node& c) {
         Source s;
         s.type = Source::Type::Ref;
-        s.ref = pending(c.child_value(), c.name(), id);
+        s.ref = pending(elementText(c), c.name(), id);
         return s;
     }
     // Reads an element child of a node, through the family that knows it.
@@ -104,9 +112,11 @@ private:
 
     Store& m_store;
     bool m_suppress;
+    int m_schemaMinor = 1; // 0 for a schema 1.0 description
     std::vector<PendingRef> m_pending;
     std::vector<PendingEntry> m_pendingEntries;
     std::vector<std::vector<Id>> m_invalidators; // per node, until linked
+    std::deque<std::string> m_joined; // texts split by comments, joined; stable addresses
 };
 
 // The element of a child element (namespace prefix dropped).

@@ -13,7 +13,7 @@ namespace detail {
 
 // Which part of the loader reads an element inside a node.
 enum class Family : std::uint8_t {
-    Ignored,      // known, not kept: vendor data, chunk ports, converter slopes
+    Ignored,      // known, not kept: vendor data
     Common,       // Loader.cpp: texts, visibility, selection, invalidators, caching, polling
     Access,       // families/Access.Load.cpp
     Values,       // families/Values.Load.cpp
@@ -40,6 +40,7 @@ enum class Family : std::uint8_t {
     X(pSelected,         Common)       \
     X(Cachable,          Common)       \
     X(PollingTime,       Common)       \
+    X(EventID,           Common)       \
     X(pIsImplemented,    Access)       \
     X(pIsAvailable,      Access)       \
     X(pIsLocked,         Access)       \
@@ -66,7 +67,7 @@ enum class Family : std::uint8_t {
     X(MSB,               Integers)     \
     X(DisplayNotation,   Floats)       \
     X(DisplayPrecision,  Floats)       \
-    X(Slope,             Ignored)      \
+    X(Slope,             Formulas)     \
     X(OnValue,           Booleans)     \
     X(OffValue,          Booleans)     \
     X(CommandValue,      Commands)     \
@@ -82,9 +83,9 @@ enum class Family : std::uint8_t {
     X(AccessMode,        Registers)    \
     X(pPort,             Registers)    \
     X(Endianess,         Registers)    \
-    X(ChunkID,           Ignored)      \
-    X(pChunkID,          Ignored)      \
-    X(SwapEndianess,     Ignored)      \
+    X(ChunkID,           Registers)    \
+    X(pChunkID,          Registers)    \
+    X(SwapEndianess,     Registers)    \
     X(pFeature,          Categories)   \
     X(pVariable,         Formulas)     \
     X(Constant,          Formulas)     \

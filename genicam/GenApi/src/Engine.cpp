@@ -16,9 +16,28 @@ void Engine::Depth::tooDeep(const Engine& e, Id id) {
             e.name(id).c_str(), kMaxDepth);
 }
 
+void Engine::Depth::cycle(const Engine& e, Id id, std::uint16_t bit) {
+    // The steps from the one now asked again to the innermost, each node named once in a row.
+    std::size_t start = e.m_path.size();
+    while (start > 0 && e.m_path[start - 1] != std::pair<Id, std::uint16_t>{id, bit}) {
+        --start;
+    }
+    std::string path;
+    Id last = kNone;
+    for (std::size_t i = start == 0 ? 0 : start - 1; i < e.m_path.size(); ++i) {
+        if (e.m_path[i].first != last) {
+            last = e.m_path[i].first;
+            path += e.name(last) + " -> ";
+        }
+    }
+    path += e.name(id);
+    GCTHROW(LogicalErrorException, "Node '%s': reference cycle: %s", e.name(id).c_str(),
+            path.c_str());
+}
+
 Engine::Engine(Store& store)
     : m_s(store), m_memo(store.nodes.size()), m_ports(store.nodes.size(), nullptr),
-      m_cache(store.nodes.size()), m_mark(store.nodes.size(), 0) {}
+      m_cache(store.nodes.size()), m_mark(store.nodes.size(), 0), m_active(store.nodes.size(), 0) {}
 
 void Engine::notSupported(Id id, const char* what) const {
     GCTHROW(LogicalErrorException, "Node '%s' (%s) has no %s", m_s.nameOf(id).c_str(),
@@ -35,7 +54,13 @@ void Engine::invalidText(Id id, const std::string& text) const {
 // Access modes (computed in Access.Eval.cpp)
 
 EAccessMode Engine::access(Id id) {
-    Depth d(*this, id);
+    if (Depth::Active(*this, id, Step::Access)) {
+        // Met again while its own mode is being computed: a cycle through predicates or
+        // limits, which descriptions may have (an entry's pIsImplemented reading its
+        // selector). What the node reads is being combined already; it adds nothing here.
+        return RW;
+    }
+    Depth d(*this, id, Step::Access);
     Memo& m = m_memo[id];
     if (m.accessEpoch == m_evalEpoch) {
         return m.access;
@@ -50,7 +75,7 @@ EAccessMode Engine::access(Id id) {
 // Reads
 
 std::int64_t Engine::getInt(Id id, bool ignoreCache) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::Int);
     Memo& m = m_memo[id];
     if (m.intEpoch == m_evalEpoch) {
         return m.i;
@@ -89,7 +114,7 @@ std::int64_t Engine::computeInt(Id id, bool ignoreCache) {
 }
 
 double Engine::getFloat(Id id, bool ignoreCache) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::Float);
     Memo& m = m_memo[id];
     if (m.floatEpoch == m_evalEpoch) {
         return m.f;
@@ -124,7 +149,7 @@ double Engine::computeFloat(Id id, bool ignoreCache) {
 // Writes
 
 void Engine::setInt(Id id, std::int64_t v, bool verify) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::SetInt);
     const Node& n = node(id);
     switch (n.kind) {
     case Kind::Integer:
@@ -166,7 +191,7 @@ void Engine::setInt(Id id, std::int64_t v, bool verify) {
 }
 
 void Engine::setFloat(Id id, double v, bool verify) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::SetFloat);
     const Node& n = node(id);
     switch (n.kind) {
     case Kind::Float:
@@ -276,7 +301,7 @@ void Engine::fromString(Id id, const std::string& text, bool verify) {
 // Invalidation
 
 void Engine::forgetDown(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::Untracked);
     m_cache[id].valid = false;
     // Down the value chain: what the node forwards to holds the value the device changed.
     if (node(id).value != kNone) {
@@ -318,6 +343,29 @@ void Engine::invalidateClients(Id start) {
 
 void Engine::invalidate(Id id) {
     forgetDown(id);
+}
+
+void Engine::invalidateEvent(const std::string& eventID) {
+    if (eventID.empty()) {
+        return;
+    }
+    std::vector<Id> ports;
+    for (Id id = 0; id < m_s.nodes.size(); ++id) {
+        const Node& n = m_s.nodes[id];
+        if (n.eventID != 0 && m_s.str(n.eventID) == eventID) {
+            invalidate(id);
+            if (n.kind == Kind::Port) {
+                ports.push_back(id);
+            }
+        }
+    }
+    for (Id id = 0; !ports.empty() && id < m_s.nodes.size(); ++id) {
+        const Node& n = m_s.nodes[id];
+        if (n.reg != kNone &&
+            std::find(ports.begin(), ports.end(), m_s.registerOf(n).port) != ports.end()) {
+            invalidate(id);
+        }
+    }
 }
 
 void Engine::invalidateAll() {

@@ -9,7 +9,9 @@
 
 #include "GenApi/IPort.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace GenApi_3_2 {
@@ -65,6 +67,9 @@ public:
     // Drops the node's own cache and the caches of every node that depends on it.
     void invalidate(Id id);
     void invalidateAll();
+    // A device event arrived: the nodes with that EventID (normalized), and for an event
+    // port the registers read through it, drop their caches.
+    void invalidateEvent(const std::string& eventID);
     void poll(std::int64_t elapsed);
 
     // Checks, as the interfaces do before a read or a write.
@@ -118,6 +123,7 @@ private:
     std::string readStringReg(Id id, bool ignoreCache);
     void writeStringReg(Id id, const std::string& v);
     // Registers.Eval.cpp
+    bool arrivesLittleEndian(Id id) const;
     std::uint64_t readRaw(Id id, bool ignoreCache);
     void writeRaw(Id id, std::uint64_t raw);
     std::int64_t bufferLength(Id id);
@@ -127,6 +133,8 @@ private:
     // Formulas.Eval.cpp
     double evalFloat(std::int32_t formula, bool ignoreCache, const double* from);
     std::int64_t evalInt(std::int32_t formula, bool ignoreCache, const std::int64_t* from);
+    template <class T>
+    std::pair<T, T> converterLimits(Id id, std::pair<T, T> fullRange);
     // Enumerations.Eval.cpp
     void enumerationFromText(Id id, const std::string& text, bool verify);
 
@@ -150,31 +158,75 @@ private:
     std::vector<std::uint32_t> m_mark;
     std::uint32_t m_epoch = 0;
     int m_depth = 0;
+    std::vector<std::uint16_t> m_active;              // per node: the Steps under way
+    std::vector<std::pair<Id, std::uint16_t>> m_path; // the steps under way, outermost first
+};
+
+// What an evaluation step computes of a node. A step that, to finish, needs the same step
+// of the same node runs around a reference cycle: the cycle check at load leaves some
+// (those a description's schema allows), so evaluation finds them.
+enum class Step : std::uint8_t {
+    Untracked, // walks that may meet a node twice by design (invalidation)
+    Access,
+    Int,
+    Float,
+    IntMin,
+    IntMax,
+    IntInc,
+    FloatMin,
+    FloatMax,
+    String,
+    SetInt,
+    SetFloat,
+    SetString,
+    Address,
 };
 
 // Guards every evaluation step: counts the nesting (a description may chain references
-// deeply) and starts a new memo generation for each outermost evaluation.
+// deeply), refuses a step that runs around a cycle, and starts a new memo generation for
+// each outermost evaluation.
 class Engine::Depth {
 public:
     static constexpr int kMaxDepth = 200;
 
-    Depth(Engine& e, Id id) : m_e(e) {
+    Depth(Engine& e, Id id, Step step) : m_e(e), m_id(id), m_bit(bitOf(step)) {
         if (m_e.m_depth == 0) {
             m_e.forgetMemo(); // a new outermost evaluation
         }
-        if (++m_e.m_depth > kMaxDepth) {
-            --m_e.m_depth;
+        if (m_e.m_active[id] & m_bit) {
+            cycle(e, id, m_bit);
+        }
+        if (m_e.m_depth >= kMaxDepth) {
             tooDeep(e, id);
         }
+        ++m_e.m_depth;
+        m_e.m_active[id] |= m_bit;
+        m_e.m_path.push_back({id, m_bit});
     }
-    ~Depth() { --m_e.m_depth; }
+    ~Depth() {
+        --m_e.m_depth;
+        m_e.m_active[m_id] &= static_cast<std::uint16_t>(~m_bit);
+        m_e.m_path.pop_back();
+    }
     Depth(const Depth&) = delete;
     Depth& operator=(const Depth&) = delete;
 
+    // Whether the step of the node is under way (an access mode met again adds nothing).
+    static bool Active(const Engine& e, Id id, Step step) {
+        return (e.m_active[id] & bitOf(step)) != 0;
+    }
+
 private:
+    static std::uint16_t bitOf(Step step) {
+        return step == Step::Untracked ? 0
+                                       : static_cast<std::uint16_t>(1u << static_cast<int>(step));
+    }
     [[noreturn]] static void tooDeep(const Engine& e, Id id);
+    [[noreturn]] static void cycle(const Engine& e, Id id, std::uint16_t bit);
 
     Engine& m_e;
+    Id m_id;
+    std::uint16_t m_bit;
 };
 
 } // namespace detail

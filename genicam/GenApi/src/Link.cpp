@@ -208,7 +208,14 @@ void Builder::addClients() {
 }
 
 void Builder::checkCycles() {
-    // Depth-first search over "reads" edges without recursion; a back edge is a cycle.
+    // Refused at load, as the reference refuses them: in schema 1.1 descriptions, cycles
+    // through the links that decide a value (pValue, formula variables), its limits, its
+    // access or its address (pAddress, address formulas), not through pIndex, pLength or
+    // enumeration entries (an entry's pIsImplemented may read its own selector).
+    // Schema 1.0 descriptions are not checked. Evaluation finds the cycles left.
+    if (m_schemaMinor == 0) {
+        return;
+    }
     Store& s = m_store;
     const std::size_t count = s.nodes.size();
     // Edges in one flat list: node i's targets are deps[first[i] .. first[i + 1]).
@@ -216,16 +223,36 @@ void Builder::checkCycles() {
     std::vector<Id> deps;
     for (Id id = 0; id < count; ++id) {
         first[id] = static_cast<std::uint32_t>(deps.size());
-        forEachRef(id, [&](Id& slot, char role) {
-            if (slot != kNone && (role == 'd' || role == 'e' || role == 'w')) {
-                deps.push_back(slot);
+        const Node& n = s.nodes[id];
+        auto edge = [&](Id to) {
+            if (to != kNone && s.nodes[to].kind != Kind::EnumEntry) {
+                deps.push_back(to);
             }
-        });
-        forEachFormula(s, s.nodes[id], [&](const CompiledFormula& cf) {
-            for (const Variable& v : cf.variables) {
-                if (v.node != kNone) {
-                    deps.push_back(v.node);
+        };
+        if (n.kind == Kind::EnumEntry) {
+            continue;
+        }
+        edge(n.pIsImplemented);
+        edge(n.pIsAvailable);
+        edge(n.pIsLocked);
+        if (n.value != kNone) {
+            const ValueRecord& v = s.values[n.value];
+            for (const Source* src : {&v.value, &v.min, &v.max, &v.inc}) {
+                if (src->isRef()) {
+                    edge(src->ref);
                 }
+            }
+        }
+        if (n.reg != kNone) {
+            for (const AddressTerm& t : s.registers[n.reg].address) {
+                if (t.type == AddressTerm::Type::Ref) {
+                    edge(t.ref);
+                }
+            }
+        }
+        forEachFormula(s, n, [&](const CompiledFormula& cf) {
+            for (const Variable& v : cf.variables) {
+                edge(v.node);
             }
         });
     }

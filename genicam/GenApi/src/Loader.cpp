@@ -9,6 +9,8 @@
 
 #include <GCBase/Exception.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace GenApi_3_2 {
@@ -132,12 +134,48 @@ void Builder::pendingEntry(std::uint32_t formula, std::size_t variable, std::str
     m_pendingEntries.push_back({formula, variable, std::move(symbolic), owner});
 }
 
-std::int64_t Builder::intText(Id id, const pugi::xml_node& c) const {
+std::string_view Builder::elementText(const pugi::xml_node& c) {
+    // The first piece of character data is the element's own value; further pieces follow a
+    // comment, a processing instruction or a CDATA section. Almost every element has one.
+    pugi::xml_node child = c.first_child();
+    if (!child) {
+        return c.value();
+    }
+    bool ownValue = *c.value() != '\0';
+    if (!ownValue && !child.next_sibling() &&
+        (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)) {
+        return child.value();
+    }
+    std::string joined = c.value();
+    for (; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            joined += child.value();
+        }
+    }
+    return m_joined.emplace_back(std::move(joined));
+}
+
+void Builder::checkRange(Id id, const pugi::xml_node& c, std::string_view t, double d,
+                         bool integer) const {
+    // A number the element's type cannot hold makes the description malformed: clamping it
+    // would silently give a value nobody wrote. Floats may spell out INF and NaN.
+    constexpr double kTwoPow63 = 9223372036854775808.0;
+    const bool spelled =
+        std::none_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    const bool fits = integer ? d >= -kTwoPow63 && d < kTwoPow63 : !std::isinf(d) || spelled;
+    if (!fits) {
+        fail(id, "element %s holds '%s', which is outside the range of its type", c.name(),
+             std::string(t));
+    }
+}
+
+std::int64_t Builder::intText(Id id, const pugi::xml_node& c) {
     std::int64_t v = 0;
-    std::string_view t = Trim(c.child_value());
+    std::string_view t = Trim(elementText(c));
     if (!ParseInt64(t, v)) {
         double d = 0;
         if (ParseDouble(t, d)) {
+            checkRange(id, c, t, d, true);
             return RoundToInt64(d);
         }
         fail(id, "element %s holds '%s', which is not an integer", c.name(), std::string(t));
@@ -150,7 +188,7 @@ Source Builder::literal(Id id, const pugi::xml_node& c, Kind kind) {
         return StringLiteral(*this, c);
     }
     Source s;
-    std::string_view t = Trim(c.child_value());
+    std::string_view t = Trim(elementText(c));
     if (kind == Kind::Boolean && BooleanLiteral(t, s)) {
         return s;
     }
@@ -161,6 +199,7 @@ Source Builder::literal(Id id, const pugi::xml_node& c, Kind kind) {
     }
     double d = 0;
     if (ParseDouble(t, d)) {
+        checkRange(id, c, t, d, !IsFloatKind(kind));
         s.setFloat(d);
         return s;
     }
@@ -205,6 +244,9 @@ void Builder::load(char* xml, std::size_t size) {
                 "Invalid camera description: the root element is '%s', not RegisterDescription",
                 root ? root.name() : "");
     }
+    pugi::xml_attribute minor = root.attribute("SchemaMinorVersion");
+    m_schemaMinor = minor ? minor.as_int(1)
+                          : (std::strstr(root.attribute("xmlns").value(), "Version_1_0") ? 0 : 1);
     // Size the store once: growing a vector of nodes by doubling would keep two copies
     // alive at the peak.
     Counts counts;
@@ -451,7 +493,7 @@ void Builder::readProperty(Draft& d, const pugi::xml_node& c, Elem el) {
 
 // The elements every node may have.
 void Builder::readCommon(Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(elementText(c));
     Node& n = d.n;
     switch (el) {
     case Elem::ToolTip:
@@ -489,6 +531,9 @@ void Builder::readCommon(Draft& d, const pugi::xml_node& c, Elem el) {
         break;
     case Elem::PollingTime:
         n.pollingTime = intText(d.id, c);
+        break;
+    case Elem::EventID:
+        n.eventID = intern(NormalizeEventID(text));
         break;
     default:
         break;

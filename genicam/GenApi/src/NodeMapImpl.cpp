@@ -1,6 +1,7 @@
 #include "NodeMapImpl.h"
 
 #include "Nodes.h"
+#include "Text.h"
 
 namespace GenApi_3_2 {
 namespace detail {
@@ -40,6 +41,10 @@ bool NodeMapImpl::Connect(IPort* port, const gcstring& portName) {
     m_engine.connect(id, port);
     m_engine.invalidateAll();
     return true;
+}
+
+void NodeMapImpl::InvalidateNodesOfEvent(const gcstring& eventID) {
+    m_engine.invalidateEvent(NormalizeEventID(eventID.str()));
 }
 
 bool NodeMapImpl::Connect(IPort* port) {

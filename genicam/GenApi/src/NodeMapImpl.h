@@ -27,6 +27,7 @@ public:
     bool Connect(IPort* port) override;
     void InvalidateNodes() override { m_engine.invalidateAll(); }
     void Poll(int64_t elapsed) override { m_engine.poll(elapsed); }
+    void InvalidateNodesOfEvent(const gcstring& eventID) override;
 
     Engine& engine() { return m_engine; }
     const Store& store() const { return m_store; }

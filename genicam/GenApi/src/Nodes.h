@@ -31,6 +31,8 @@ public:
     INodeMap* GetNodeMap() const override { return &m_map; }
     void InvalidateNode() override;
     void GetSelectedFeatures(NodeList_t& nodes) const override;
+    gcstring GetEventID() const override { return store().str(data().eventID).c_str(); }
+    bool IsChunkPort() const override { return (data().portFlags & kChunkPort) != 0; }
 
 protected:
     const Node& data() const { return m_map.store().nodes[m_id]; }

@@ -123,10 +123,15 @@ struct CompiledFormula {
 
 // The formulas of a SwissKnife, IntSwissKnife, Converter or IntConverter: indices into
 // Store::formulas, -1 where absent.
+// How a converter's value moves with its target's: its limits are the target's, converted
+// and ordered by it.
+enum class Slope : std::uint8_t { Automatic, Increasing, Decreasing, Varying };
+
 struct CalculationRecord {
     std::int32_t formula = -1;
     std::int32_t formulaTo = -1;
     std::int32_t formulaFrom = -1;
+    Slope slope = Slope::Automatic;
 };
 
 // --- Booleans (families/Booleans.*).

@@ -22,10 +22,16 @@ namespace GenApi_3_2 {
 namespace detail {
 
 // What every node has.
+// A Port that reads chunk data of acquired buffers, not device registers.
+constexpr std::uint8_t kChunkPort = 1;
+// A Port whose transfers come in the opposite byte order of the device's registers.
+constexpr std::uint8_t kSwapEndianess = 2;
+
 struct Node {
     Kind kind = Kind::Node;
     bool isFeature = false;
     bool deprecated = false;
+    std::uint8_t portFlags = 0; // of a Port: kChunkPort, kSwapEndianess
     ENameSpace nameSpace = Custom;
     EVisibility visibility = Beginner;
     EAccessMode imposed = RW;
@@ -51,6 +57,7 @@ struct Node {
     std::uint32_t enumeration = kNone; // enumerations
     std::uint32_t entry = kNone;       // entries
     std::uint32_t category = kNone;    // categories
+    std::uint32_t eventID = 0;         // string pool: the event's hex digits, upper case
 
     std::vector<Id> selected;
     std::vector<Id> clients; // nodes that depend on this one (reverse edges)

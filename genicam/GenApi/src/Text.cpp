@@ -85,6 +85,23 @@ bool ParseDouble(std::string_view text, double& out) {
     return true;
 }
 
+std::string NormalizeEventID(std::string_view text) {
+    text = Trim(text);
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+    }
+    while (text.size() > 1 && text[0] == '0') {
+        text.remove_prefix(1);
+    }
+    std::string out(text);
+    for (char& ch : out) {
+        if (ch >= 'a' && ch <= 'z') {
+            ch = static_cast<char>(ch - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
 std::string FormatDouble(double v) {
     if (std::isnan(v)) {
         return "nan";

@@ -16,6 +16,9 @@ bool ParseDouble(std::string_view text, double& out);
 // Shortest decimal form that reads back as the same double: positional for exponents in
 // [-4, 16), d.ddde+XX otherwise; "nan", "inf", "-inf", "-0".
 std::string FormatDouble(double value);
+// An event ID in the one form it is compared in: hex digits in upper case, without a 0x
+// prefix or leading zeros ("0x00a1" and "A1" are the same event).
+std::string NormalizeEventID(std::string_view text);
 // Round half away from zero, saturating at the int64 range.
 std::int64_t RoundToInt64(double value);
 

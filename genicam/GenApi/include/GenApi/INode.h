@@ -41,6 +41,12 @@ public:
     // The nodes this one selects (pSelected), in document order; empty for other nodes (a
     // category's features: ICategory::GetFeatures).
     virtual void GetSelectedFeatures(NodeList_t& nodes) const = 0;
+    // The device event whose arrival invalidates this node (EventID: hex digits in upper
+    // case, no leading zeros); empty when no event does.
+    virtual gcstring GetEventID() const = 0;
+    // Whether this is a Port that reads chunk data of acquired buffers (ChunkID or pChunkID)
+    // instead of device registers; such a port has no data outside acquisition.
+    virtual bool IsChunkPort() const = 0;
 };
 
 } // namespace GenApi_3_2

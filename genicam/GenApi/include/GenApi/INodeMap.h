@@ -23,6 +23,10 @@ public:
     virtual bool Connect(IPort* pPort) = 0;
     // Drops every cached register value: the next reads go to the device.
     virtual void InvalidateNodes() = 0;
+    // A device event arrived: drops the cache of every node whose EventID is EventID (hex
+    // digits, any case, with or without 0x and leading zeros), and of the nodes that depend
+    // on them.
+    virtual void InvalidateNodesOfEvent(const gcstring& EventID) = 0;
     // Advances time for polled nodes; those whose PollingTime has passed drop their cache.
     virtual void Poll(int64_t ElapsedTime) = 0;
 };

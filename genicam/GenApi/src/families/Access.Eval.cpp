@@ -70,7 +70,12 @@ void Engine::formulaDependencies(Id id, std::int32_t fi, EAccessMode& m) {
     const Id target =
         n.value != kNone && m_s.valueOf(n).value.isRef() ? m_s.valueOf(n).value.ref : kNone;
     const CompiledFormula& cf = m_s.formulas[static_cast<std::size_t>(fi)];
-    for (std::size_t i : cf.formula.UsedVariables()) {
+    // A formula that did not compile reads nothing known: what it declares stands for it, so
+    // that a predicate over not-implemented nodes is NI before its formula is ever run.
+    const bool failed = !cf.error.empty();
+    const std::size_t count = failed ? cf.variables.size() : cf.formula.UsedVariables().size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = failed ? k : cf.formula.UsedVariables()[k];
         if (i >= cf.variables.size()) {
             continue;
         }
@@ -91,24 +96,6 @@ EAccessMode Engine::valueBaseAccess(Id id, EAccessMode& m) {
     const Node& n = node(id);
     const ValueRecord& vr = m_s.valueOf(n);
     EAccessMode base = RW;
-    const Source* src = &vr.value;
-    if (vr.pIndex != kNone) {
-        readDependency(vr.pIndex, m);
-        if (IsReadable(access(vr.pIndex))) {
-            src = &selectedSource(id, false);
-        }
-    }
-    if (src->isRef()) {
-        base = access(src->ref);
-    }
-    if (n.kind != Kind::Command) {
-        for (const Source* limit : {&vr.min, &vr.max, &vr.inc}) {
-            readDependency(limit->isRef() ? limit->ref : kNone, m);
-        }
-    } else {
-        const Source& cv = m_s.commandOf(n).commandValue;
-        readDependency(cv.isRef() ? cv.ref : kNone, m);
-    }
     if (n.kind == Kind::Enumeration && !m_s.enumerationOf(n).entries.empty()) {
         // Without a legal value: NI when no entry is implemented, NA when none is available.
         bool anyImplemented = false, anyAvailable = false;
@@ -118,10 +105,28 @@ EAccessMode Engine::valueBaseAccess(Id id, EAccessMode& m) {
             anyAvailable = anyAvailable || IsAvailable(a);
         }
         if (!anyImplemented) {
-            base = Combine(base, NI);
+            return NI; // before the value is read: it may not be readable at all
         } else if (!anyAvailable) {
             base = Combine(base, NA);
         }
+    }
+    const Source* src = &vr.value;
+    if (vr.pIndex != kNone) {
+        readDependency(vr.pIndex, m);
+        if (IsReadable(access(vr.pIndex))) {
+            src = &selectedSource(id, false);
+        }
+    }
+    if (src->isRef()) {
+        base = Combine(base, access(src->ref));
+    }
+    if (n.kind != Kind::Command) {
+        for (const Source* limit : {&vr.min, &vr.max, &vr.inc}) {
+            readDependency(limit->isRef() ? limit->ref : kNone, m);
+        }
+    } else {
+        const Source& cv = m_s.commandOf(n).commandValue;
+        readDependency(cv.isRef() ? cv.ref : kNone, m);
     }
     return base;
 }

@@ -8,7 +8,7 @@ namespace GenApi_3_2 {
 namespace detail {
 
 EAccessMode ParseAccessMode(Builder& b, Id id, const pugi::xml_node& c) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     EAccessMode m = text == "RO" ? RO : text == "WO" ? WO : text == "RW" ? RW : NI;
     if (m == NI) {
         b.fail(id, "element %s holds '%s', not RO, WO or RW", c.name(), std::string(text));
@@ -17,7 +17,7 @@ EAccessMode ParseAccessMode(Builder& b, Id id, const pugi::xml_node& c) {
 }
 
 void LoadAccessElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     switch (el) {
     case Elem::pIsImplemented:
         d.n.pIsImplemented = b.pending(text, "pIsImplemented", d.id);

@@ -10,7 +10,7 @@ void LoadCategoryElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el)
     if (el != Elem::pFeature) {
         return;
     }
-    Id feature = b.pending(Trim(c.child_value()), "pFeature", d.id);
+    Id feature = b.pending(Trim(b.elementText(c)), "pFeature", d.id);
     RecordOf(d.records->categories, d.n.category).features.push_back(feature);
 }
 

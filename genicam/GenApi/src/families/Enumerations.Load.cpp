@@ -16,7 +16,7 @@ EntryRecord& entryOf(Draft& d) {
 } // namespace
 
 void LoadEnumerationElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     switch (el) {
     case Elem::Value: { // of an EnumEntry
         std::int64_t v = b.intText(d.id, c);
@@ -28,6 +28,7 @@ void LoadEnumerationElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem 
         if (!ParseDouble(text, v)) {
             b.fail(d.id, "NumericValue '%s' is not a number", std::string(text));
         }
+        b.checkRange(d.id, c, text, v, false);
         EntryRecord& e = entryOf(d);
         e.numericValue = v;
         e.hasNumeric = true;

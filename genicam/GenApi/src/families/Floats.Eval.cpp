@@ -79,7 +79,7 @@ void Engine::setFloatValue(Id id, double v, bool verify) {
 // full double range; integer kinds answer with their integer limits.
 
 double Engine::floatMin(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::FloatMin);
     const Node& n = node(id);
     if (!IsFloatKind(n.kind)) {
         return static_cast<double>(intMin(id));
@@ -93,11 +93,14 @@ double Engine::floatMin(Id id) {
             return floatMin(v.value.ref);
         }
     }
+    if (n.kind == Kind::Converter) {
+        return converterLimits<double>(id, {-DBL_MAX, DBL_MAX}).first;
+    }
     return -DBL_MAX;
 }
 
 double Engine::floatMax(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::FloatMax);
     const Node& n = node(id);
     if (!IsFloatKind(n.kind)) {
         return static_cast<double>(intMax(id));
@@ -110,6 +113,9 @@ double Engine::floatMax(Id id) {
         if (v.value.isRef() && v.pIndex == kNone) {
             return floatMax(v.value.ref);
         }
+    }
+    if (n.kind == Kind::Converter) {
+        return converterLimits<double>(id, {-DBL_MAX, DBL_MAX}).second;
     }
     return DBL_MAX;
 }

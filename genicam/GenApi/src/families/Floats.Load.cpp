@@ -10,7 +10,7 @@ namespace GenApi_3_2 {
 namespace detail {
 
 void LoadFloatElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     switch (el) {
     case Elem::DisplayNotation:
         NumberOf(d).notation = text == "Fixed"        ? fnFixed

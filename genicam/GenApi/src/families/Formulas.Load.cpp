@@ -27,7 +27,7 @@ Property propertyOf(std::string_view suffix) {
 } // namespace
 
 void LoadFormulaElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     FormulaParts& parts = d.parts;
     switch (el) {
     case Elem::pVariable:
@@ -50,6 +50,12 @@ void LoadFormulaElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) 
     case Elem::FormulaFrom:
         parts.formulaFrom = std::string(text);
         parts.hasFrom = true;
+        break;
+    case Elem::Slope:
+        parts.slope = text == "Increasing"   ? Slope::Increasing
+                      : text == "Decreasing" ? Slope::Decreasing
+                      : text == "Varying"    ? Slope::Varying
+                                             : Slope::Automatic;
         break;
     default:
         break;
@@ -145,6 +151,7 @@ void FinishFormulas(Builder& b, Draft& d) {
     const FormulaParts& parts = d.parts;
     const Id id = d.id;
     CalculationRecord calc;
+    calc.slope = parts.slope;
     if (swissKnife) {
         if (!parts.hasFormula) {
             b.fail(id, "the node has no Formula element");

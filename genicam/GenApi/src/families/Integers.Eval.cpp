@@ -133,7 +133,7 @@ void Engine::setInteger(Id id, std::int64_t v, bool verify) {
 // the full range (IPV4Address and MACAddress: their own).
 
 std::int64_t Engine::intMin(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::IntMin);
     const Node& n = node(id);
     if (n.kind == Kind::Integer) {
         const ValueRecord& v = m_s.valueOf(n);
@@ -155,11 +155,14 @@ std::int64_t Engine::intMin(Id id) {
     if (n.kind == Kind::Boolean) {
         return 0;
     }
+    if (n.kind == Kind::IntConverter) {
+        return converterLimits<std::int64_t>(id, {kInt64Min, kInt64Max}).first;
+    }
     return IsFloatKind(n.kind) ? RoundToInt64(floatMin(id)) : kInt64Min;
 }
 
 std::int64_t Engine::intMax(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::IntMax);
     const Node& n = node(id);
     if (n.kind == Kind::Integer) {
         const ValueRecord& v = m_s.valueOf(n);
@@ -184,11 +187,14 @@ std::int64_t Engine::intMax(Id id) {
     if (n.kind == Kind::Boolean) {
         return 1;
     }
+    if (n.kind == Kind::IntConverter) {
+        return converterLimits<std::int64_t>(id, {kInt64Min, kInt64Max}).second;
+    }
     return IsFloatKind(n.kind) ? RoundToInt64(floatMax(id)) : kInt64Max;
 }
 
 std::int64_t Engine::intInc(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::IntInc);
     const Node& n = node(id);
     if (n.kind == Kind::Integer) {
         const ValueRecord& v = m_s.valueOf(n);

@@ -24,7 +24,7 @@ ERepresentation representationOf(std::string_view text) {
 } // namespace
 
 void LoadIntegerElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     const Id id = d.id;
     switch (el) {
     case Elem::Unit: {

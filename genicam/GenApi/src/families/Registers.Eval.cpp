@@ -35,7 +35,7 @@ std::int64_t Engine::registerLength(Id id) {
 }
 
 std::int64_t Engine::registerAddress(Id id) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::Address);
     const RegisterRecord& r = m_s.registerOf(node(id));
     std::uint64_t address = 0;
     for (const AddressTerm& t : r.address) {
@@ -113,9 +113,17 @@ void Engine::writeRegister(Id id, const std::uint8_t* buf, std::int64_t len) {
     invalidateClients(id);
 }
 
+// The byte order of the register's bytes as they arrive: its own, unless its port swaps it
+// (SwapEndianess: a bridge between host and device that reverses every value).
+bool Engine::arrivesLittleEndian(Id id) const {
+    const RegisterRecord& r = m_s.registerOf(node(id));
+    const bool swapped = r.port != kNone && (node(r.port).portFlags & kSwapEndianess) != 0;
+    return r.littleEndian != swapped;
+}
+
 // The register's bytes as an unsigned number, in the register's byte order.
 std::uint64_t Engine::readRaw(Id id, bool ignoreCache) {
-    const bool littleEndian = m_s.registerOf(node(id)).littleEndian;
+    const bool littleEndian = arrivesLittleEndian(id);
     std::int64_t len = registerLength(id);
     if (len < 1 || len > 8) {
         badIntegerLength(name(id), len);
@@ -131,7 +139,7 @@ std::uint64_t Engine::readRaw(Id id, bool ignoreCache) {
 }
 
 void Engine::writeRaw(Id id, std::uint64_t raw) {
-    const bool littleEndian = m_s.registerOf(node(id)).littleEndian;
+    const bool littleEndian = arrivesLittleEndian(id);
     std::int64_t len = registerLength(id);
     if (len < 1 || len > 8) {
         badIntegerLength(name(id), len);

@@ -1,8 +1,9 @@
 // Loading the register part of IntReg, MaskedIntReg, StructEntry, FloatReg, StringReg and
 // Register: the address (Address, pAddress, pIndex with Offset or pOffset, and unnamed
 // IntSwissKnife formulas, all added up), Length or pLength, AccessMode, pPort and
-// Endianess. (Cachable and PollingTime may stand on any node: Loader.cpp reads them. A
-// port's ChunkID and SwapEndianess are not kept: chunk ports are not read.)
+// Endianess; and a Port's ChunkID or pChunkID (a chunk port) and SwapEndianess. (Cachable
+// and PollingTime may stand on any node: Loader.cpp reads them.)
+
 #include "Builder.h"
 #include "Text.h"
 
@@ -14,7 +15,7 @@ void loadIndexTerm(Builder& b, Draft& d, const pugi::xml_node& c) {
     const Id id = d.id;
     AddressTerm t;
     t.type = AddressTerm::Type::Index;
-    t.ref = b.pending(Trim(c.child_value()), "pIndex", id);
+    t.ref = b.pending(Trim(b.elementText(c)), "pIndex", id);
     if (const char* off = c.attribute("Offset").as_string(nullptr)) {
         std::int64_t v = 0;
         if (!ParseInt64(Trim(off), v)) {
@@ -31,8 +32,21 @@ void loadIndexTerm(Builder& b, Draft& d, const pugi::xml_node& c) {
 } // namespace
 
 void LoadRegisterElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
-    std::string_view text = Trim(c.child_value());
+    std::string_view text = Trim(b.elementText(c));
     const Id id = d.id;
+    switch (el) { // a Port's elements first: they add no register part
+    case Elem::ChunkID:
+    case Elem::pChunkID:
+        d.n.portFlags |= kChunkPort;
+        return;
+    case Elem::SwapEndianess:
+        if (text == "Yes") {
+            d.n.portFlags |= kSwapEndianess;
+        }
+        return;
+    default:
+        break;
+    }
     switch (el) {
     case Elem::Address: {
         AddressTerm t;

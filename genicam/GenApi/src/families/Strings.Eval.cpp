@@ -12,7 +12,7 @@ namespace GenApi_3_2 {
 namespace detail {
 
 std::string Engine::getString(Id id, bool ignoreCache) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::String);
     const Node& n = node(id);
     if (n.kind == Kind::String) {
         const Source& s = selectedSource(id, ignoreCache);
@@ -31,7 +31,7 @@ std::string Engine::getString(Id id, bool ignoreCache) {
 }
 
 void Engine::setString(Id id, const std::string& v, bool verify) {
-    Depth d(*this, id);
+    Depth d(*this, id, Step::SetString);
     const Node& n = node(id);
     if (n.kind == Kind::String) {
         Source& s = selectedSource(id, false);
@@ -55,6 +55,9 @@ void Engine::setString(Id id, const std::string& v, bool verify) {
 
 std::string Engine::readStringReg(Id id, bool ignoreCache) {
     std::int64_t len = bufferLength(id);
+    if (len == 0) {
+        return {}; // an empty text, which needs no transfer
+    }
     std::string buf(static_cast<std::size_t>(len), '\0');
     readRegister(id, reinterpret_cast<std::uint8_t*>(buf.data()), len, ignoreCache);
     buf.resize(std::strlen(buf.c_str()));
@@ -66,6 +69,9 @@ void Engine::writeStringReg(Id id, const std::string& v) {
     if (static_cast<std::int64_t>(v.size()) > len) {
         GCTHROW(OutOfRangeException, "StringReg '%s': the text of %zu bytes exceeds %lld",
                 name(id).c_str(), v.size(), static_cast<long long>(len));
+    }
+    if (len == 0) {
+        return; // the empty text it already holds
     }
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(len), 0);
     std::copy(v.begin(), v.end(), buf.begin());

@@ -9,7 +9,7 @@ namespace detail {
 Source StringLiteral(Builder& b, const pugi::xml_node& c) {
     Source s;
     s.type = Source::Type::Literal;
-    s.text = b.intern(c.child_value());
+    s.text = b.intern(b.elementText(c));
     return s;
 }
 

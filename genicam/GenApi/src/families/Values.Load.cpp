@@ -57,10 +57,10 @@ void LoadValueElement(Builder& b, Draft& d, const pugi::xml_node& c, Elem el) {
     }
     switch (el) {
     case Elem::pValueCopy:
-        ValuesOf(d).copies.push_back(b.pending(Trim(c.child_value()), "pValueCopy", id));
+        ValuesOf(d).copies.push_back(b.pending(Trim(b.elementText(c)), "pValueCopy", id));
         break;
     case Elem::pIndex:
-        ValuesOf(d).pIndex = b.pending(Trim(c.child_value()), "pIndex", id);
+        ValuesOf(d).pIndex = b.pending(Trim(b.elementText(c)), "pIndex", id);
         break;
     case Elem::ValueIndexed:
     case Elem::pValueIndexed:

@@ -63,15 +63,20 @@ std::int64_t IntPower(std::int64_t base, std::int64_t exponent) {
         }
         return 0;
     }
+    // A power never wraps: past the 64-bit range it saturates at the bound of its sign, so
+    // that 100 / (2**70) is 0, as in floating point, not a division by zero.
+    const bool negative = base < 0 && (exponent & 1);
+    const std::int64_t bound = negative ? std::numeric_limits<std::int64_t>::min()
+                                        : std::numeric_limits<std::int64_t>::max();
     std::int64_t result = 1;
     std::uint64_t e = static_cast<std::uint64_t>(exponent);
     while (e) {
-        if (e & 1) {
-            result = WrapMul(result, base);
+        if ((e & 1) && __builtin_mul_overflow(result, base, &result)) {
+            return bound;
         }
         e >>= 1;
-        if (e) {
-            base = WrapMul(base, base);
+        if (e && __builtin_mul_overflow(base, base, &base)) {
+            return bound;
         }
     }
     return result;
