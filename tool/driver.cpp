@@ -83,14 +83,14 @@ int runUpdate(ArgSet& args) {
     }
     ZemCam::Device* target = nullptr;
     if (args.devices.empty()) {
-        target = OpenFirstDevice();
+        target = OpenFirstDevice(true);
         if (!target) {
             PrintLine("Error: device open fail");
             return 1;
         }
     } else {
         const auto& location = args.devices.front();
-        target = OpenDevice(location.first, location.second);
+        target = OpenDevice(location.first, location.second, true);
         if (!target) {
             PrintLine("Error: " + GetLocationStr(location.first, location.second) +
                       " device open fail");

@@ -22,10 +22,12 @@ ZemCam::Transport* GetTransport();
 int GetNumInterfaces();
 // The opened interface of that number, or null; each interface is tried once per run.
 ZemCam::Interface* GetInterface(int interfaceNo);
-// A newly opened device (the caller deletes it), or null.
-ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo);
+// A newly opened device (the caller deletes it), or null. `forUpdate` first takes the
+// device's update guard, held until ReleaseSelection; a device whose guard another process
+// holds does not open.
+ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo, bool forUpdate = false);
 // The first device of the tree that opens, or null.
-ZemCam::Device* OpenFirstDevice();
+ZemCam::Device* OpenFirstDevice(bool forUpdate = false);
 // Every device of the tree that opens, in tree order.
 std::vector<ZemCam::Device*> OpenAllDevices();
 // "[Dev 1:2]" for an open device.

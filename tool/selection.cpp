@@ -1,5 +1,6 @@
 // The transport of this run, its lazily opened interfaces, and devices opened by location.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ ZemCam::Transport* Trans = nullptr;
 std::vector<ZemCam::Interface*> Faces;
 // Every device handed out, so that the run can free them when it ends.
 std::vector<ZemCam::Device*> Handed;
+// The update guard of the device opened for an update: no other process may start an
+// update of that camera until this run ends (the library's update takes it again).
+std::unique_ptr<ZemCam::UpdateGuard> Guard;
 
 void releaseInterfaces() {
     for (ZemCam::Interface* face : Faces) {
@@ -81,14 +85,26 @@ ZemCam::Interface* GetInterface(int interfaceNo) {
     return slot->IsOpened() ? slot : nullptr;
 }
 
-ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo) {
+ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo, bool forUpdate) {
     ZemCam::Interface* face = GetInterface(interfaceNo);
     if (!face) {
         return nullptr;
     }
+    std::unique_ptr<ZemCam::UpdateGuard> guard;
+    if (forUpdate) {
+        // Taken before the device is opened and checked, so that the plan shown is still
+        // true when the update runs. A camera another process updates counts as in use.
+        guard = std::make_unique<ZemCam::UpdateGuard>(face, deviceNo, nullptr);
+        if (!guard->IsHeld()) {
+            return nullptr;
+        }
+    }
     auto* device = new ZemCam::Device(face, deviceNo, nullptr);
     if (device->IsOpened()) {
         Handed.push_back(device);
+        if (guard) {
+            Guard = std::move(guard);
+        }
         return device;
     }
     delete device;
@@ -98,7 +114,7 @@ ZemCam::Device* OpenDevice(int interfaceNo, int deviceNo) {
 namespace {
 
 // Walks the tree in order and opens every device; stops at the first when `firstOnly`.
-std::vector<ZemCam::Device*> openDevices(bool firstOnly) {
+std::vector<ZemCam::Device*> openDevices(bool firstOnly, bool forUpdate) {
     std::vector<ZemCam::Device*> devices;
     for (int i = 0; i < GetNumInterfaces(); ++i) {
         ZemCam::Interface* face = GetInterface(i);
@@ -106,7 +122,7 @@ std::vector<ZemCam::Device*> openDevices(bool firstOnly) {
             continue;
         }
         for (int j = 0; j < face->GetNumDevices(); ++j) {
-            if (ZemCam::Device* device = OpenDevice(i, j)) {
+            if (ZemCam::Device* device = OpenDevice(i, j, forUpdate)) {
                 devices.push_back(device);
                 if (firstOnly) {
                     return devices;
@@ -119,13 +135,13 @@ std::vector<ZemCam::Device*> openDevices(bool firstOnly) {
 
 } // namespace
 
-ZemCam::Device* OpenFirstDevice() {
-    std::vector<ZemCam::Device*> devices = openDevices(true);
+ZemCam::Device* OpenFirstDevice(bool forUpdate) {
+    std::vector<ZemCam::Device*> devices = openDevices(true, forUpdate);
     return devices.empty() ? nullptr : devices.front();
 }
 
 std::vector<ZemCam::Device*> OpenAllDevices() {
-    return openDevices(false);
+    return openDevices(false, false);
 }
 
 std::string GetLocationStr(ZemCam::Device* device) {
@@ -138,6 +154,7 @@ void ReleaseSelection() {
         delete device;
     }
     Handed.clear();
+    Guard.reset();
     releaseInterfaces();
     delete Trans;
     Trans = nullptr;

@@ -1,5 +1,6 @@
 #include "TransportImpl.h"
 
+#include <cstdlib>
 #include <limits>
 
 #include "ZemCam/Interface.h"
@@ -40,6 +41,10 @@ TransportImpl::~TransportImpl() {
 }
 
 Result TransportImpl::Open(const char* path) {
+    if (char* real = ::realpath(path, nullptr)) {
+        m_producerPath = real;
+        std::free(real);
+    }
     m_producer.reset(new Lib::TLProducer(path));
     const bool loaded = m_producer->IsOpened();
     ZEM_LOG(Info, "TLProducer open " << path << ": " << (loaded ? 1 : 0));

@@ -83,6 +83,10 @@ public:
         uint32_t tlMinorVersion = 0;
     };
     const SystemInfo& GetSystemInfo() const { return m_info; }
+    // The producer file's real path (links and relative parts resolved), written only while
+    // opening: with the device ID, it names a camera for every process of the machine,
+    // whatever path each loaded the producer by. "" when it cannot be resolved.
+    const std::string& GetProducerPath() const { return m_producerPath; }
 
 private:
     Result Open(const char* path);
@@ -92,6 +96,7 @@ private:
     bool m_libInitialised = false;
     std::atomic<void*> m_systemHandle{nullptr};
     SystemInfo m_info;
+    std::string m_producerPath;
     std::atomic<int32_t> m_numInterfaces{0};
     std::unordered_map<int, std::unique_ptr<InterfaceInfo>> m_interfaceInfo;
     std::shared_ptr<Lib::ChildRegistry<Interface>> m_children;

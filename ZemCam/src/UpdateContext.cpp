@@ -16,6 +16,7 @@
 #include "FWUpdaterImpl.h"
 #include "FirmwareUpdate/FirmwareUpdater.h"
 #include "GCBase/Exception.h"
+#include "UpdateGuard.h"
 #include "ZemCam/Device.h"
 #include "ZemCam/Feature.h"
 #include "ZemCam/Interface.h"
@@ -115,6 +116,9 @@ public:
 private:
     // The record of the updater's file and index as the file holds it now.
     bool SelectRecord(GenApi::CFirmwareUpdateInfo* record) const;
+    // Takes the update guard of the device into *guard; false, with the failure recorded,
+    // when another process holds it or it cannot be taken.
+    bool takeGuard(std::unique_ptr<Lib::UpdateGuard>* guard);
     // Opens device `index` of `interface` and holds its lock until closeDevice.
     Result openDevice(Interface* interface, int index);
     void closeDevice();
@@ -164,8 +168,22 @@ void UpdateContext::Report(FWUpdateCallbackType type, Compose&& compose, int val
     m_callback(type, text.c_str(), value, m_userData);
 }
 
+bool UpdateContext::takeGuard(std::unique_ptr<Lib::UpdateGuard>* guard) {
+    Result result = OK;
+    *guard = std::make_unique<Lib::UpdateGuard>(m_interface, m_deviceIndex, &result);
+    if (result == OK) {
+        return true;
+    }
+    ZEM_UPDATE_LOG(Error, " FWUpdate -- device open fail");
+    m_status = result;
+    m_errorText = std::string("Failed to open device -- ") + ToString(result);
+    return false;
+}
+
 Result UpdateContext::Exec(const Lib::ApplyFunction& apply) {
     m_status = OK;
+    // Held until the device is closed after its update, reset and reopening included.
+    std::unique_ptr<Lib::UpdateGuard> guard;
     GenApi::CFirmwareUpdateInfo record;
     if (!SelectRecord(&record)) {
         ZEM_LOG(Error, "FWUpdater exec fail -- GUF file changed?");
@@ -177,6 +195,8 @@ Result UpdateContext::Exec(const Lib::ApplyFunction& apply) {
         ZEM_LOG(Error, "FWUpdater exec fail -- GUF file changed since its record was read");
         m_status = InvalidFile;
         m_errorText = "The update file changed after it was read; the device was not updated";
+    } else if (!takeGuard(&guard)) {
+        // Another process updates this camera: refused like a device in use, untouched.
     } else {
         try {
             apply(*this, record, *this);

@@ -10,4 +10,5 @@
 #include "ZemCam/Lib.h"
 #include "ZemCam/Transport.h"
 #include "ZemCam/Types.h"
+#include "ZemCam/UpdateGuard.h"
 #include "ZemCam/XMLCache.h"

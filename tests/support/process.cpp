@@ -42,9 +42,7 @@ std::string envOr(const char* name, const char* fallback) {
 
 } // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
-    Pipe in, out, err;
-    // Build everything the child needs before forking: only async-signal-safe calls after.
+std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
@@ -60,6 +58,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     for (const auto& kv : options.setEnv) {
         envStrings.push_back(kv.first + "=" + kv.second);
     }
+    return envStrings;
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+    Pipe in, out, err;
+    // Build everything the child needs before forking: only async-signal-safe calls after.
+    std::vector<std::string> envStrings = ChildEnvironment(options);
     std::vector<char*> envp;
     for (auto& s : envStrings) {
         envp.push_back(s.data());

@@ -21,6 +21,9 @@ struct ProcessOptions {
     std::string directory; // working directory; empty = current
 };
 
+// The environment a child started with `options` gets: ours, changed as they say.
+std::vector<std::string> ChildEnvironment(const ProcessOptions& options);
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // Folder of the build tree and of the sources, from the environment ctest sets.

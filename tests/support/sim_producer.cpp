@@ -13,6 +13,14 @@ namespace {
 
 constexpr int32_t kNotLoaded = -1001; // GC_ERR_ERROR
 
+// Tests run in parallel and update the same simulated cameras: each test process keeps its
+// update guards in a folder of its own, and so do the programs it starts.
+struct OwnLockFolder {
+    OwnLockFolder() { setenv("ZEMCAM_LOCK_DIR", dir.Path().c_str(), 1); }
+    TempDir dir;
+};
+const OwnLockFolder g_ownLockFolder;
+
 } // namespace
 
 std::string SimPath() {

@@ -18,6 +18,8 @@ public:
         options.setEnv["ZEMCAM_CTI"] = SimPath();
         options.setEnv["HOME"] = home.Path();
         options.setEnv["ZEMSIM_STATE"] = home.File("state");
+        // Update guards of the test's own; two runs share them only when a test says so.
+        options.setEnv["ZEMCAM_LOCK_DIR"] = home.File("locks");
         options.unsetEnv = {"ZEMSIM_SCENARIO", "ZEMCAM_LOG4CPP_CONFIG"};
     }
     // Uses tests/tool/scenarios/NAME instead of the built-in scenario.
