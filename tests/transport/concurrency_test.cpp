@@ -42,7 +42,6 @@ void together(A a, B b) {
 
 class TransportConcurrency : public SimTransportTest {
 protected:
-
     std::unique_ptr<Transport> OpenTransport() {
         Result result = UnknownError;
         auto transport = std::make_unique<Transport>(SimPath().c_str(), &result);
@@ -57,7 +56,6 @@ protected:
         EXPECT_EQ(iface->UpdateDeviceList(5000, nullptr), OK);
         return iface;
     }
-
 };
 
 TEST_F(TransportConcurrency, TransportAndInterfaceCloseTogether) {
