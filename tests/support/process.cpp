@@ -61,21 +61,22 @@ std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
     return envStrings;
 }
 
+std::vector<char*> CStringArray(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
     Pipe in, out, err;
     // Build everything the child needs before forking: only async-signal-safe calls after.
     std::vector<std::string> envStrings = ChildEnvironment(options);
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> envp = CStringArray(envStrings);
     std::vector<std::string> args(argv);
-    std::vector<char*> argp;
-    for (auto& s : args) {
-        argp.push_back(s.data());
-    }
-    argp.push_back(nullptr);
+    std::vector<char*> argp = CStringArray(args);
 
     pid_t pid = fork();
     if (pid < 0) {

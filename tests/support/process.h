@@ -24,6 +24,10 @@ struct ProcessOptions {
 // The environment a child started with `options` gets: ours, changed as they say.
 std::vector<std::string> ChildEnvironment(const ProcessOptions& options);
 
+// Pointers to the texts of `strings`, ended by a null pointer, as execve wants them; valid while
+// `strings` lives unchanged.
+std::vector<char*> CStringArray(std::vector<std::string>& strings);
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // Folder of the build tree and of the sources, from the environment ctest sets.

@@ -17,17 +17,9 @@ StartedProcess::StartedProcess(const std::vector<std::string>& argv,
         throw std::runtime_error("pipe failed");
     }
     std::vector<std::string> envStrings = ChildEnvironment(options);
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> envp = CStringArray(envStrings);
     std::vector<std::string> args(argv);
-    std::vector<char*> argp;
-    for (auto& s : args) {
-        argp.push_back(s.data());
-    }
-    argp.push_back(nullptr);
+    std::vector<char*> argp = CStringArray(args);
     m_pid = fork();
     if (m_pid < 0) {
         close(fd[0]);
