@@ -104,9 +104,10 @@ private:
     Result Transfer(bool write, long address, void* buffer, long size);
     // The description's bytes (zipped or plain XML) with their length, from the cache or
     // read from the device; a failure code when it cannot be had. `cacheKey` receives the
-    // description's cache key, `fromCache` whether the bytes came from the cache.
+    // description's cache key, whose URL text `cacheUrl` keeps, and `fromCache` whether the
+    // bytes came from the cache.
     Result LoadDescription(bool useXMLCache, std::vector<uint8_t>* description,
-                           Lib::XMLCacheKey* cacheKey, bool* fromCache);
+                           Lib::XMLCacheKey* cacheKey, std::string* cacheUrl, bool* fromCache);
     // Whether a cached copy is the device's description: its first bytes as the device has
     // them and, when the device reports one, its SHA1 hash (a row that fails it is removed).
     bool ConfirmCached(const Lib::XMLCacheKey& key, const Lib::DescriptionLocation& where,

@@ -103,8 +103,9 @@ Result DeviceImpl::ScanFeatures(Device* owner, bool useXMLCache) {
     try {
         std::vector<uint8_t> description;
         Lib::XMLCacheKey key;
+        std::string keyUrl;
         bool fromCache = false;
-        Result loaded = LoadDescription(useXMLCache, &description, &key, &fromCache);
+        Result loaded = LoadDescription(useXMLCache, &description, &key, &keyUrl, &fromCache);
         if (loaded != OK) {
             return loaded;
         }
@@ -151,7 +152,8 @@ bool DeviceImpl::ConfirmCached(const Lib::XMLCacheKey& key, const Lib::Descripti
 }
 
 Result DeviceImpl::LoadDescription(bool useXMLCache, std::vector<uint8_t>* description,
-                                   Lib::XMLCacheKey* cacheKey, bool* fromCache) {
+                                   Lib::XMLCacheKey* cacheKey, std::string* cacheUrl,
+                                   bool* fromCache) {
     *fromCache = false;
     GenTL::INFO_DATATYPE type = 0;
     size_t size = 0;
@@ -202,7 +204,10 @@ Result DeviceImpl::LoadDescription(bool useXMLCache, std::vector<uint8_t>* descr
     ZEM_DEVICE_LOG(Info, " URL Info Ver=" << key.ver_maj << ":" << key.ver_min << ":" << key.ver_sub
                                           << " SHA1Hash=" << HashWords{key.hash});
 
+    // The caller's copy of the key must not point into this function's buffer.
+    *cacheUrl = url.data();
     *cacheKey = key;
+    cacheKey->url = cacheUrl->c_str();
     if (useXMLCache) {
         int cachedSize = 0;
         std::vector<uint8_t> cached = Lib::FindXMLCache(key, &cachedSize);
@@ -252,7 +257,8 @@ Result DeviceImpl::LoadCachedOrRead(std::vector<uint8_t>& description, bool from
     Lib::RemoveXMLCache(key);
     bool again = false;
     Lib::XMLCacheKey unused;
-    *loaded = LoadDescription(false, &description, &unused, &again);
+    std::string unusedUrl;
+    *loaded = LoadDescription(false, &description, &unused, &unusedUrl, &again);
     if (*loaded != OK) {
         return *loaded;
     }
