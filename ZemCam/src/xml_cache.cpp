@@ -97,6 +97,18 @@ std::vector<std::uint8_t> selectData(sqlite3* db, const Lib::XMLCacheKey& key) {
     return data;
 }
 
+// Runs a changing statement, waiting for another process's hold on the database up to the
+// limit; the last step's result.
+int stepWhileBusy(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    const std::uint32_t start = Lib::GetMS();
+    while (rc == SQLITE_BUSY && Lib::GetMS() - start < static_cast<std::uint32_t>(kBusyLimitMs)) {
+        Lib::WaitMS(kBusyPauseMs);
+        rc = sqlite3_step(stmt);
+    }
+    return rc;
+}
+
 bool replaceRow(sqlite3* db, const Lib::XMLCacheKey& key, const void* data, int size) {
     Statement replace;
     if (sqlite3_prepare_v2(db, kReplace, -1, &replace.stmt, nullptr) != SQLITE_OK) {
@@ -104,13 +116,7 @@ bool replaceRow(sqlite3* db, const Lib::XMLCacheKey& key, const void* data, int 
     }
     bindKey(replace.stmt, key);
     sqlite3_bind_blob(replace.stmt, 8, data, size, SQLITE_STATIC);
-    int rc = sqlite3_step(replace.stmt);
-    const std::uint32_t start = Lib::GetMS();
-    while (rc == SQLITE_BUSY && Lib::GetMS() - start < static_cast<std::uint32_t>(kBusyLimitMs)) {
-        Lib::WaitMS(kBusyPauseMs);
-        rc = sqlite3_step(replace.stmt);
-    }
-    return rc == SQLITE_DONE && replace.finalize() == SQLITE_OK;
+    return stepWhileBusy(replace.stmt) == SQLITE_DONE && replace.finalize() == SQLITE_OK;
 }
 
 } // namespace
@@ -244,13 +250,8 @@ bool RemoveXMLCache(const XMLCacheKey& key) {
         return false;
     }
     bindKey(remove.stmt, key);
-    int rc = sqlite3_step(remove.stmt);
-    const std::uint32_t start = Lib::GetMS();
-    while (rc == SQLITE_BUSY && Lib::GetMS() - start < static_cast<std::uint32_t>(kBusyLimitMs)) {
-        Lib::WaitMS(kBusyPauseMs);
-        rc = sqlite3_step(remove.stmt);
-    }
-    const bool removed = rc == SQLITE_DONE && remove.finalize() == SQLITE_OK;
+    const bool removed =
+        stepWhileBusy(remove.stmt) == SQLITE_DONE && remove.finalize() == SQLITE_OK;
     ZEM_LOG(Info, "XML Cache DELETE " << (removed ? "OK" : "Error") << " model=" << key.model);
     return removed;
 }
